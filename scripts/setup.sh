@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs what nowstrip needs on Debian 12, and only what is missing.
+#   scripts/setup.sh            build and run the overlay
+#   scripts/setup.sh --tests    also what the test suite needs (Xvfb, real MPRIS players, MinGW, Wine)
+# As root it runs apt-get itself; otherwise it prints the one apt line to run.
+set -euo pipefail
+
+pkgs=(cmake g++ qt6-base-dev nlohmann-json3-dev)
+if [ "${1:-}" = "--tests" ]; then
+  pkgs+=(xvfb xauth x11-apps xcompmgr imagemagick fonts-dejavu-core clang-format clang libclang-rt-14-dev
+         valgrind sox libsox-fmt-base vlc-bin vlc-plugin-base mpv mpv-mpris
+         g++-mingw-w64-x86-64-posix wine wine64)
+  # never upgrade the system's own dbus: only add it where it is missing
+  command -v dbus-daemon >/dev/null || pkgs+=(dbus-daemon)
+  command -v dbus-send >/dev/null || pkgs+=(dbus-bin)
+fi
+
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+line="apt-get install -y --no-install-recommends ${missing[*]}"
+if [ "$(id -u)" != 0 ]; then
+  echo "nowstrip needs these packages; run as root:" >&2
+  echo "  $line" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt="apt-get -o DPkg::Lock::Timeout=900 -q"
+# a fresh machine has no package lists yet
+if ! apt-cache policy qt6-base-dev 2>/dev/null | grep -q 'Candidate: [0-9]'; then
+  $apt update
+fi
+$apt install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,188 @@
+#include "media_widget.h"
+
+#include "marquee_label.h"
+#include "settings_file.h"
+#include "shadow_button.h"
+#include "shadow_label.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace nowstrip {
+
+namespace {
+
+// Sizes given as "N x scale" are whole pixels, truncated toward zero.
+int scaled(int base, double scale) {
+    return static_cast<int>(base * scale);
+}
+
+// A family name is quoted in the style sheet; escape what would end the quote early.
+QString quoted_family(QString family) {
+    family.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    family.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + family + QLatin1Char('\'');
+}
+
+} // namespace
+
+MediaWidget::MediaWidget()
+    : MediaWidget(get_base_path()) {}
+
+MediaWidget::MediaWidget(const QString& base_dir)
+    : QWidget(nullptr)
+    , base_path(base_dir) {
+    load_settings();
+    setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMouseTracking(true);
+    if (setting_flag(settings, "always_on_top"))
+        setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    init_ui();
+    apply_style();
+}
+
+QString MediaWidget::get_base_path() {
+    return QCoreApplication::applicationDirPath();
+}
+
+QString MediaWidget::settings_path() const {
+    return QDir(base_path).filePath(QString::fromLatin1(SETTINGS_FILE));
+}
+
+void MediaWidget::load_settings() {
+    auto loaded = read_settings_file(settings_path());
+    settings = std::move(loaded.record);
+    keep_backup = loaded.file_unusable;
+}
+
+void MediaWidget::save() {
+    settings["width"] = width();
+    settings["x"] = x();
+    settings["y"] = y();
+    if (write_settings_file(settings_path(), settings, keep_backup))
+        keep_backup = false;
+}
+
+void MediaWidget::init_ui() {
+    layout = new QHBoxLayout(this);
+    layout->setContentsMargins(20, 10, 20, 10);
+    layout->setSpacing(15);
+
+    left = new QWidget();
+    left_layout = new QVBoxLayout(left);
+    left_layout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    left_layout->setSpacing(5);
+
+    lbl_status = new ShadowLabel();
+    lbl_status->setObjectName(QStringLiteral("status"));
+    lbl_status->setAlignment(Qt::AlignRight);
+    lbl_status->setText(QStringLiteral("NOW<br><b>PLAYING</b>"));
+    left_layout->addWidget(lbl_status);
+
+    btn_box = new QWidget();
+    btn_layout = new QHBoxLayout(btn_box);
+    btn_layout->setContentsMargins(0, 5, 0, 0);
+    btn_layout->setSpacing(15);
+    btn_layout->setAlignment(Qt::AlignRight);
+    btn_prev = new ShadowButton(QStringLiteral("PREV"));
+    btn_play = new ShadowButton(QStringLiteral("PLAY"));
+    btn_next = new ShadowButton(QStringLiteral("NEXT"));
+    btn_layout->addWidget(btn_prev);
+    btn_layout->addWidget(btn_play);
+    btn_layout->addWidget(btn_next);
+    left_layout->addWidget(btn_box);
+    layout->addWidget(left);
+
+    line = new QFrame();
+    line->setObjectName(QStringLiteral("line"));
+    line->setFrameShape(QFrame::VLine);
+    layout->addWidget(line);
+
+    right = new QWidget();
+    right_layout = new QVBoxLayout(right);
+    right_layout->setContentsMargins(15, 0, 0, 0);
+    right_layout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    right_layout->setSpacing(0);
+    lbl_artist = new MarqueeLabel(false);
+    lbl_title = new MarqueeLabel(true);
+    right_layout->addStretch();
+    right_layout->addWidget(lbl_artist);
+    right_layout->addWidget(lbl_title);
+    right_layout->addStretch();
+    layout->addWidget(right);
+    right->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    // The stored height is carried in the file only; the strip is always this high.
+    resize(setting_int(settings, "width"), HEIGHT);
+    move(setting_int(settings, "x"), setting_int(settings, "y"));
+}
+
+void MediaWidget::apply_style() {
+    const double scale = setting_real(settings, "scale");
+    const QString color = setting_text(settings, "color");
+    const QString family = setting_text(settings, "font");
+
+    setWindowOpacity(setting_real(settings, "opacity"));
+    lbl_artist->update_color(color);
+    lbl_title->update_color(color);
+    setStyleSheet(QStringLiteral("QWidget {\n"
+                                 "    font-family: %1;\n"
+                                 "}\n"
+                                 "QLabel#status {\n"
+                                 "    color: %2;\n"
+                                 "    font-size: %3px;\n"
+                                 "}\n"
+                                 "QPushButton {\n"
+                                 "    background: rgba(0,0,0,0.01);\n"
+                                 "    border: none;\n"
+                                 "    color: %2;\n"
+                                 "    font-size: %4px;\n"
+                                 "    font-weight: 700;\n"
+                                 "    padding: 5px;\n"
+                                 "}\n"
+                                 "QPushButton:hover {\n"
+                                 "    color: %2;\n"
+                                 "    opacity: 0.7;\n"
+                                 "}\n"
+                                 "QFrame#line {\n"
+                                 "    background: %2;\n"
+                                 "    border: none;\n"
+                                 "    min-width: 2px;\n"
+                                 "    max-width: 2px;\n"
+                                 "}\n")
+                      .arg(quoted_family(family), color)
+                      .arg(scaled(13, scale))
+                      .arg(scaled(11, scale)));
+    line->setFixedHeight(scaled(70, scale));
+    QFont caption(family);
+    caption.setPixelSize(scaled(13, scale));
+    lbl_status->setFont(caption);
+
+    lbl_artist->set_content(lbl_artist->full_text, family, artist_size());
+    lbl_title->set_content(lbl_title->full_text, family, title_size());
+}
+
+double MediaWidget::artist_size() const {
+    return BASE_ARTIST_SIZE * setting_real(settings, "scale") *
+           setting_real(settings, "artist_scale");
+}
+
+double MediaWidget::title_size() const {
+    return BASE_TITLE_SIZE * setting_real(settings, "scale") *
+           setting_real(settings, "title_scale");
+}
+
+void MediaWidget::update_data(const NowPlaying& snapshot) {
+    current_status = snapshot.status;
+    btn_play->setText(current_status == QLatin1String("PLAYING") ? QStringLiteral("PAUSE")
+                                                                 : QStringLiteral("PLAY"));
+    const QString family = setting_text(settings, "font");
+    lbl_artist->set_content(snapshot.artist, family, artist_size());
+    lbl_title->set_content(snapshot.title, family, title_size());
+}
+
+} // namespace nowstrip

@@ -1,0 +1,86 @@
+#include "settings_file.h"
+
+#include "json_text.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace nowstrip {
+
+namespace {
+
+// The parser itself is iterative, but the writer and every consumer walk values recursively.
+bool nesting_within_limit(const std::string& text) {
+    int depth = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (in_string) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > MAX_SETTINGS_DEPTH)
+                return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+LoadedSettings unusable() {
+    return {DEFAULT_SETTINGS, true};
+}
+
+} // namespace
+
+LoadedSettings parse_settings(const std::string& text) {
+    // The parser would skip a byte-order mark; the file format has none, so such a file is not
+    // ours.
+    if (text.starts_with("\xEF\xBB\xBF") || !nesting_within_limit(text))
+        return unusable();
+    const auto parsed = SettingsRecord::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (!parsed.is_object())
+        return unusable();
+    LoadedSettings loaded{DEFAULT_SETTINGS, false};
+    for (const auto& [key, value] : parsed.items())
+        loaded.record[key] = value;
+    return loaded;
+}
+
+LoadedSettings read_settings_file(const QString& path) {
+    if (!QFileInfo::exists(path))
+        return {DEFAULT_SETTINGS, false};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return unusable();
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return unusable();
+    return parse_settings(bytes.toStdString());
+}
+
+bool write_settings_file(const QString& path, const SettingsRecord& record, bool keep_backup) {
+    if (keep_backup && QFileInfo(path).isFile()) {
+        const QString backup = path + QStringLiteral(".bak");
+        QFile::remove(backup);
+        QFile::copy(path, backup);
+    }
+    QSaveFile file(path);
+    // a file in a folder we may not create files in can still be rewritten in place
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const std::string text = to_json_text(record);
+    file.write(text.data(), static_cast<qint64>(text.size()));
+    return file.commit();
+}
+
+} // namespace nowstrip

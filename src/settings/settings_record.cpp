@@ -1,0 +1,90 @@
+#include "settings_record.h"
+
+#include <QColor>
+
+#include <algorithm>
+#include <cmath>
+
+namespace nowstrip {
+
+const SettingsRecord DEFAULT_SETTINGS = {
+    {"x", 100},
+    {"y", 100},
+    {"width", 750},
+    {"height", 180},
+    {"scale", 1.0},
+    {"artist_scale", 1.0},
+    {"title_scale", 1.0},
+    {"opacity", 1.0},
+    {"color", "#ffffff"},
+    {"font", "Segoe UI"},
+    {"always_on_top", false},
+};
+
+namespace {
+
+// The toolkit's own limit for widget sizes (QWIDGETSIZE_MAX). Positions and widths beyond it
+// would overflow the toolkit's rectangle arithmetic.
+constexpr double GEOMETRY_LIMIT = 16777215.0;
+
+// Size factors beyond this would ask for glyphs thousands of pixels high.
+constexpr double SCALE_LIMIT = 10.0;
+
+const SettingsRecord& stored_or_default(const SettingsRecord& settings, std::string_view key) {
+    const std::string name(key);
+    if (settings.is_object()) {
+        const auto it = settings.find(name);
+        if (it != settings.end())
+            return *it;
+    }
+    return DEFAULT_SETTINGS.at(name);
+}
+
+bool finite_number(const SettingsRecord& value) {
+    return value.is_number() && std::isfinite(value.get<double>());
+}
+
+bool is_scale_key(std::string_view key) {
+    return key == "scale" || key == "artist_scale" || key == "title_scale";
+}
+
+} // namespace
+
+int setting_int(const SettingsRecord& settings, std::string_view key) {
+    const auto& value = stored_or_default(settings, key);
+    if (!finite_number(value))
+        return DEFAULT_SETTINGS.at(std::string(key)).get<int>();
+    // A real is taken toward zero, as the toolkit's whole-pixel geometry would take it.
+    const double lowest = key == "width" ? 0.0 : -GEOMETRY_LIMIT;
+    return static_cast<int>(std::clamp(std::trunc(value.get<double>()), lowest, GEOMETRY_LIMIT));
+}
+
+double setting_real(const SettingsRecord& settings, std::string_view key) {
+    const auto& value = stored_or_default(settings, key);
+    const double fallback = DEFAULT_SETTINGS.at(std::string(key)).get<double>();
+    if (!finite_number(value))
+        return fallback;
+    const double real = value.get<double>();
+    if (is_scale_key(key) && (real <= 0.0 || real > SCALE_LIMIT))
+        return fallback;
+    return real;
+}
+
+QString setting_text(const SettingsRecord& settings, std::string_view key) {
+    const auto& value = stored_or_default(settings, key);
+    const QString fallback = QString::fromStdString(DEFAULT_SETTINGS.at(std::string(key)));
+    if (!value.is_string())
+        return fallback;
+    const QString text = QString::fromStdString(value.get<std::string>());
+    if (key == "color" && !QColor::isValidColor(text))
+        return fallback;
+    return text;
+}
+
+bool setting_flag(const SettingsRecord& settings, std::string_view key) {
+    const auto& value = stored_or_default(settings, key);
+    return value.is_boolean() ? value.get<bool>()
+                              : DEFAULT_SETTINGS.at(std::string(key)).get<bool>();
+}
+
+} // namespace nowstrip

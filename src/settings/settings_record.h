@@ -1,0 +1,27 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <QString>
+
+#include <string_view>
+
+namespace nowstrip {
+
+// An ordered map from key to any JSON value. Member order is kept, so a file's further keys are
+// written back where they stood, and a whole number stays whole while a real stays real.
+using SettingsRecord = nlohmann::ordered_json;
+
+inline constexpr const char* SETTINGS_FILE = "settings.json";
+
+// The eleven keys every record holds, in their fixed order.
+extern const SettingsRecord DEFAULT_SETTINGS;
+
+// Readers for the places that use a setting. The record keeps whatever the file said; a value that
+// cannot serve (wrong type, not finite, out of the key's range) reads as that key's default.
+int setting_int(const SettingsRecord& settings, std::string_view key);
+double setting_real(const SettingsRecord& settings, std::string_view key);
+QString setting_text(const SettingsRecord& settings, std::string_view key);
+bool setting_flag(const SettingsRecord& settings, std::string_view key);
+
+} // namespace nowstrip

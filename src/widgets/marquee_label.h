@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QLabel>
+
+class QTimer;
+
+namespace nowstrip {
+
+// A row that paints its own text and, when the text is wider than the row, scrolls it left in an
+// endless loop: the text, a gap, and a second copy behind it. After every change of text it holds
+// still for a while first.
+class MarqueeLabel : public QLabel {
+    Q_OBJECT
+public:
+    static constexpr int TICK_MS = 20;
+    static constexpr int HOLD_MS = 2000;
+    static constexpr int GAP = 80;
+    static constexpr int EXTRA_HEIGHT = 10;
+    static constexpr double ARTIST_SPACING = 0.5;
+
+    explicit MarqueeLabel(bool is_bold = false);
+
+    void update_color(const QString& color_hex);
+    void set_content(const QString& text, const QString& font_family, double size_float);
+    void check_overflow();
+
+    QString full_text = QStringLiteral("...");
+    int offset = 0; // x of the first copy while scrolling; 0 or negative
+    QTimer* timer = nullptr;
+    bool is_bold = false;
+    int text_width = 0;
+    bool waiting = false; // holding still after a change of text
+    QString current_color = QStringLiteral("#ffffff");
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void scroll();
+};
+
+} // namespace nowstrip

@@ -1,0 +1,20 @@
+#include "shadow_label.h"
+
+#include <QGraphicsDropShadowEffect>
+
+namespace nowstrip {
+
+ShadowLabel::ShadowLabel(const QString& text, QWidget* parent)
+    : QLabel(text, parent) {
+    apply_effect();
+}
+
+void ShadowLabel::apply_effect() {
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(15);
+    shadow->setColor(QColor(0, 0, 0, 180));
+    shadow->setOffset(0, 0);
+    setGraphicsEffect(shadow);
+}
+
+} // namespace nowstrip
