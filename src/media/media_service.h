@@ -13,8 +13,7 @@ namespace nowstrip {
 // A platform call either failed, or succeeded with a result that may be absent (null).
 enum class CallStatus { ok, absent, failed };
 
-template <typename T>
-struct Reply {
+template <typename T> struct Reply {
     CallStatus status = CallStatus::failed;
     T value{};
 
