@@ -7,20 +7,6 @@
 
 namespace nowstrip {
 
-const SettingsRecord DEFAULT_SETTINGS = {
-    {"x", 100},
-    {"y", 100},
-    {"width", 750},
-    {"height", 180},
-    {"scale", 1.0},
-    {"artist_scale", 1.0},
-    {"title_scale", 1.0},
-    {"opacity", 1.0},
-    {"color", "#ffffff"},
-    {"font", "Segoe UI"},
-    {"always_on_top", false},
-};
-
 namespace {
 
 // The toolkit's own limit for widget sizes (QWIDGETSIZE_MAX). Positions and widths beyond it

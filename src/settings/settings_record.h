@@ -14,8 +14,22 @@ using SettingsRecord = nlohmann::ordered_json;
 
 inline constexpr const char* SETTINGS_FILE = "settings.json";
 
-// The eleven keys every record holds, in their fixed order.
-extern const SettingsRecord DEFAULT_SETTINGS;
+// The eleven keys every record holds, in their fixed order. Inline, so it is ready before any
+// other static that copies it.
+inline const SettingsRecord DEFAULT_SETTINGS = {
+    {"x", 100},
+    {"y", 100},
+    {"width", 750},
+    {"height", 180},
+    {"scale", 1.0},
+    {"artist_scale", 1.0},
+    {"title_scale", 1.0},
+    {"opacity", 1.0},
+    {"color", "#ffffff"},
+    {"font", "Segoe UI"},
+    {"always_on_top", false},
+};
+
 
 // Readers for the places that use a setting. The record keeps whatever the file said; a value that
 // cannot serve (wrong type, not finite, out of the key's range) reads as that key's default.
