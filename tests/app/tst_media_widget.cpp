@@ -1,0 +1,258 @@
+#include "marquee_label.h"
+#include "media_widget.h"
+#include "shadow_button.h"
+#include "shadow_label.h"
+
+#include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using nowstrip::MediaWidget;
+using nowstrip::NowPlaying;
+
+namespace {
+
+// A window rooted in a fresh directory, optionally with a settings file there.
+struct Fixture {
+    QTemporaryDir dir;
+    std::unique_ptr<MediaWidget> window;
+
+    explicit Fixture(const QByteArray& settings = {}) {
+        if (!settings.isNull()) {
+            QFile file(dir.filePath(QStringLiteral("settings.json")));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(settings);
+        }
+        window = std::make_unique<MediaWidget>(dir.path());
+    }
+};
+
+QString expected_style(const QString& family, const QString& color, int caption, int buttons) {
+    return QStringLiteral("QWidget {\n    font-family: '%1';\n}\n"
+                          "QLabel#status {\n    color: %2;\n    font-size: %3px;\n}\n"
+                          "QPushButton {\n    background: rgba(0,0,0,0.01);\n    border: none;\n"
+                          "    color: %2;\n    font-size: %4px;\n    font-weight: 700;\n    padding: 5px;\n}\n"
+                          "QPushButton:hover {\n    color: %2;\n    opacity: 0.7;\n}\n"
+                          "QFrame#line {\n    background: %2;\n    border: none;\n    min-width: 2px;\n"
+                          "    max-width: 2px;\n}\n")
+        .arg(family, color)
+        .arg(caption)
+        .arg(buttons);
+}
+
+} // namespace
+
+class TestMediaWidget : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void defaults();
+    void layout_tree();
+    void appearance_data();
+    void appearance();
+    void stays_on_top_only_when_asked_data();
+    void stays_on_top_only_when_asked();
+    void stored_height_is_never_read();
+    void snapshot_is_shown_data();
+    void snapshot_is_shown();
+    void restyling_keeps_scroll_position();
+    void unusable_values_never_crash();
+};
+
+void TestMediaWidget::defaults() {
+    Fixture f;
+    auto& w = *f.window;
+    QCOMPARE(w.base_path, f.dir.path());
+    QCOMPARE(w.geometry(), QRect(100, 100, 750, 180));
+    QCOMPARE(w.windowOpacity(), 1.0);
+    QCOMPARE(w.current_status, QStringLiteral("IDLE"));
+    QCOMPARE(w.btn_play->text(), QStringLiteral("PLAY"));
+    QCOMPARE(w.lbl_artist->full_text, QStringLiteral("..."));
+    QCOMPARE(w.lbl_title->full_text, QStringLiteral("..."));
+    QVERIFY(w.testAttribute(Qt::WA_TranslucentBackground));
+    QVERIFY(w.hasMouseTracking());
+    // nothing is written at start
+    QVERIFY(!QFile::exists(f.dir.filePath(QStringLiteral("settings.json"))));
+}
+
+void TestMediaWidget::layout_tree() {
+    Fixture f;
+    auto& w = *f.window;
+    QCOMPARE(w.QWidget::layout(), w.layout);
+    QCOMPARE(w.layout->contentsMargins(), QMargins(20, 10, 20, 10));
+    QCOMPARE(w.layout->spacing(), 15);
+    QCOMPARE(w.layout->count(), 3);
+    QCOMPARE(w.layout->itemAt(0)->widget(), w.left);
+    QCOMPARE(w.layout->itemAt(1)->widget(), static_cast<QWidget*>(w.line));
+    QCOMPARE(w.layout->itemAt(2)->widget(), w.right);
+
+    QCOMPARE(w.left->layout(), w.left_layout);
+    QCOMPARE(w.left_layout->alignment(), Qt::AlignRight | Qt::AlignVCenter);
+    QCOMPARE(w.left_layout->spacing(), 5);
+    QCOMPARE(w.left_layout->itemAt(0)->widget(), static_cast<QWidget*>(w.lbl_status));
+    QCOMPARE(w.left_layout->itemAt(1)->widget(), w.btn_box);
+    QCOMPARE(w.lbl_status->objectName(), QStringLiteral("status"));
+    QCOMPARE(w.lbl_status->alignment(), Qt::Alignment(Qt::AlignRight));
+    QCOMPARE(w.lbl_status->text(), QStringLiteral("NOW<br><b>PLAYING</b>"));
+    QCOMPARE(w.lbl_status->textFormat(), Qt::AutoText);
+
+    QCOMPARE(w.btn_box->layout(), w.btn_layout);
+    QCOMPARE(w.btn_layout->contentsMargins(), QMargins(0, 5, 0, 0));
+    QCOMPARE(w.btn_layout->spacing(), 15);
+    QCOMPARE(w.btn_layout->alignment(), Qt::Alignment(Qt::AlignRight));
+    const QStringList captions{QStringLiteral("PREV"), QStringLiteral("PLAY"), QStringLiteral("NEXT")};
+    const QList<nowstrip::ShadowButton*> buttons{w.btn_prev, w.btn_play, w.btn_next};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(w.btn_layout->itemAt(i)->widget(), static_cast<QWidget*>(buttons[i]));
+        QCOMPARE(buttons[i]->text(), captions[i]);
+    }
+
+    QCOMPARE(w.line->objectName(), QStringLiteral("line"));
+    QCOMPARE(w.line->frameShape(), QFrame::VLine);
+
+    QCOMPARE(w.right->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    QCOMPARE(w.right->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
+    QCOMPARE(w.right->layout(), w.right_layout);
+    QCOMPARE(w.right_layout->contentsMargins(), QMargins(15, 0, 0, 0));
+    QCOMPARE(w.right_layout->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
+    QCOMPARE(w.right_layout->spacing(), 0);
+    QCOMPARE(w.right_layout->count(), 4);
+    QVERIFY(w.right_layout->itemAt(0)->spacerItem());
+    QCOMPARE(w.right_layout->itemAt(1)->widget(), static_cast<QWidget*>(w.lbl_artist));
+    QCOMPARE(w.right_layout->itemAt(2)->widget(), static_cast<QWidget*>(w.lbl_title));
+    QVERIFY(w.right_layout->itemAt(3)->spacerItem());
+    QVERIFY(!w.lbl_artist->is_bold);
+    QVERIFY(w.lbl_title->is_bold);
+}
+
+void TestMediaWidget::appearance_data() {
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<int>("divider");
+    QTest::addColumn<int>("caption");
+    QTest::addColumn<int>("artist");
+    QTest::addColumn<int>("title");
+    QTest::addColumn<double>("opacity");
+
+    QTest::newRow("defaults") << QByteArray() << expected_style(QStringLiteral("Segoe UI"), "#ffffff", 13, 11) << 70
+                              << 13 << 24 << 36 << 1.0;
+    // 24 x 0.7 is just under 16.8 in double precision: the row shows 16 pixels
+    QTest::newRow("scale 0.7") << QByteArray(R"({"scale": 0.7, "color": "#ff8800", "opacity": 0.2})")
+                               << expected_style(QStringLiteral("Segoe UI"), "#ff8800", 9, 7) << 49 << 9 << 16 << 25
+                               << 0.2;
+    QTest::newRow("row multipliers") << QByteArray(R"({"scale": 1.5, "artist_scale": 0.5, "title_scale": 3.0})")
+                                     << expected_style(QStringLiteral("Segoe UI"), "#ffffff", 19, 16) << 105 << 19
+                                     << 18 << 162 << 1.0;
+    QTest::newRow("a quote in the family")
+        << QByteArray(R"({"font": "Jack's \\ Font"})") << expected_style(QStringLiteral("Jack\\'s \\\\ Font"), "#ffffff", 13, 11)
+        << 70 << 13 << 24 << 36 << 1.0;
+}
+
+void TestMediaWidget::appearance() {
+    QFETCH(QByteArray, settings);
+    Fixture f(settings);
+    auto& w = *f.window;
+    QTEST(w.styleSheet(), "style");
+    QTEST(w.line->minimumHeight(), "divider");
+    QTEST(w.line->maximumHeight(), "divider");
+    QTEST(w.lbl_status->font().pixelSize(), "caption");
+    QTEST(w.lbl_artist->font().pixelSize(), "artist");
+    QTEST(w.lbl_title->font().pixelSize(), "title");
+    QTEST(w.windowOpacity(), "opacity");
+    // the style sheet reaches the buttons with the family intact
+    w.btn_prev->ensurePolished();
+    QCOMPARE(w.btn_prev->font().family(), nowstrip::setting_text(w.settings, "font"));
+}
+
+void TestMediaWidget::stays_on_top_only_when_asked_data() {
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<bool>("on_top");
+    QTest::newRow("false") << QByteArray(R"({"always_on_top": false})") << false;
+    QTest::newRow("true") << QByteArray(R"({"always_on_top": true})") << true;
+    QTest::newRow("not a truth value") << QByteArray(R"({"always_on_top": "yes"})") << false;
+}
+
+void TestMediaWidget::stays_on_top_only_when_asked() {
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, on_top);
+    Fixture f(settings);
+    Qt::WindowFlags expected = Qt::FramelessWindowHint | Qt::Tool;
+    if (on_top)
+        expected |= Qt::WindowStaysOnTopHint;
+    QCOMPARE(f.window->windowFlags(), expected);
+}
+
+void TestMediaWidget::stored_height_is_never_read() {
+    Fixture f(R"({"x": -40, "y": 30, "width": 900, "height": 400})");
+    QCOMPARE(f.window->geometry(), QRect(-40, 30, 900, 180));
+    f.window->save();
+    QFile file(f.dir.filePath(QStringLiteral("settings.json")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().startsWith(R"({"x": -40, "y": 30, "width": 900, "height": 400, "scale": 1.0)"));
+}
+
+void TestMediaWidget::snapshot_is_shown_data() {
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("playing") << "PLAYING"
+                             << "PAUSE";
+    QTest::newRow("paused") << "PAUSED"
+                            << "PLAY";
+    QTest::newRow("idle") << "IDLE"
+                          << "PLAY";
+    QTest::newRow("anything else") << "playing"
+                                   << "PLAY";
+}
+
+void TestMediaWidget::snapshot_is_shown() {
+    QFETCH(QString, status);
+    Fixture f;
+    auto& w = *f.window;
+    const QString style = w.styleSheet();
+    w.update_data({QStringLiteral("A Title"), QStringLiteral("An Artist"), status});
+    QCOMPARE(w.current_status, status);
+    QTEST(w.btn_play->text(), "button");
+    QCOMPARE(w.lbl_artist->full_text, QStringLiteral("An Artist"));
+    QCOMPARE(w.lbl_title->full_text, QStringLiteral("A Title"));
+    QCOMPARE(w.lbl_title->font().pixelSize(), 36);
+    QCOMPARE(w.styleSheet(), style);
+}
+
+void TestMediaWidget::restyling_keeps_scroll_position() {
+    Fixture f;
+    auto& w = *f.window;
+    w.show();
+    w.update_data({QString(400, QLatin1Char('W')), QStringLiteral("artist"), QStringLiteral("PLAYING")});
+    QVERIFY(w.lbl_title->timer->isActive());
+    w.lbl_title->waiting = false;
+    w.lbl_title->offset = -37;
+    w.apply_style();
+    w.apply_style();
+    QCOMPARE(w.lbl_title->offset, -37);
+    QVERIFY(!w.lbl_title->waiting);
+    QVERIFY(w.lbl_title->timer->isActive());
+}
+
+void TestMediaWidget::unusable_values_never_crash() {
+    Fixture f(R"({"x": 1e300, "y": -1e300, "width": 99999999999, "scale": 1e308, "artist_scale": -3,
+                  "title_scale": "big", "opacity": [], "color": "not a colour", "font": 42, "always_on_top": null})");
+    auto& w = *f.window;
+    w.show();
+    w.update_data({QStringLiteral("t"), QStringLiteral("a"), QStringLiteral("PLAYING")});
+    QTest::qWait(50);
+    QCOMPARE(w.line->minimumHeight(), 70);
+    QCOMPARE(w.lbl_title->font().pixelSize(), 36);
+    QCOMPARE(w.windowOpacity(), 1.0);
+    QVERIFY(w.styleSheet().contains(QLatin1String("color: #ffffff;")));
+    // what the file said is written back as it was
+    w.save();
+    QFile file(f.dir.filePath(QStringLiteral("settings.json")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains(R"("title_scale": "big", "opacity": [], "color": "not a colour")"));
+}
+
+QTEST_MAIN(TestMediaWidget)
+#include "tst_media_widget.moc"
