@@ -60,12 +60,16 @@ int run_ticks(const QString& variant, int ticks, int warm_up) {
         // ticks are driven below, one per loop, not by the clock
         label->timer->stop();
         label->waiting = false;
-        tick = [label] { QMetaObject::invokeMethod(label->timer, "timeout", Qt::DirectConnection); };
+        tick = [label] {
+            QMetaObject::invokeMethod(label->timer, "timeout", Qt::DirectConnection);
+        };
         row = label;
     } else if (variant == QLatin1String("plain") || variant == QLatin1String("effect")) {
         auto* scroller = new PlainScroller(TITLE, title_font(), variant == QLatin1String("effect"));
         scroller->setParent(&window);
-        tick = [scroller] { scroller->tick(); };
+        tick = [scroller] {
+            scroller->tick();
+        };
         row = scroller;
     } else {
         std::fprintf(stderr, "unknown variant\n");

@@ -106,9 +106,10 @@ const ShadowStrip::Tile& ShadowStrip::tile(int index, int capacity) {
         return *found;
     }
     if (static_cast<int>(tiles_.size()) >= capacity) {
-        auto oldest = std::min_element(tiles_.begin(), tiles_.end(), [](const Tile& a, const Tile& b) {
-            return a.last_used < b.last_used;
-        });
+        auto oldest =
+            std::min_element(tiles_.begin(), tiles_.end(), [](const Tile& a, const Tile& b) {
+                return a.last_used < b.last_used;
+            });
         tiles_.erase(oldest);
     }
     tiles_.push_back(build(index));
@@ -124,8 +125,9 @@ ShadowStrip::Tile ShadowStrip::build(int index) const {
     const int width = tile_width(index);
     const qreal dpr = look_.device_pixel_ratio;
 
-    QImage source(QSize(qCeil((width + 2 * margin) * dpr), qCeil((look_.height + 2 * margin) * dpr)),
-                  QImage::Format_ARGB32_Premultiplied);
+    QImage source(
+        QSize(qCeil((width + 2 * margin) * dpr), qCeil((look_.height + 2 * margin) * dpr)),
+        QImage::Format_ARGB32_Premultiplied);
     source.setDevicePixelRatio(dpr);
     source.fill(Qt::transparent);
     {

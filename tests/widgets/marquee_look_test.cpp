@@ -1,4 +1,5 @@
 #include "marquee_label.h"
+#include "marquee_test_support.h"
 #include "plain_row.h"
 
 #include <QFontMetrics>
@@ -11,11 +12,13 @@
 
 using nowstrip::MarqueeLabel;
 using nowstrip::ShadowStrip;
+using nowstrip::test::FAMILY;
+using nowstrip::test::PaintCounter;
 using nowstrip::test::PlainRow;
+using nowstrip::test::tick;
 
 namespace {
 
-const QString FAMILY = QStringLiteral("DejaVu Sans");
 const QString TITLE = QStringLiteral(
     "Symphony No. 9 in D minor, Op. 125 - IV. Presto - Allegro assai (Ode to Joy), live recording");
 constexpr int ROW_WIDTH = 470;
@@ -51,21 +54,6 @@ int alpha_sum(const QImage& image) {
     return sum;
 }
 
-[[maybe_unused]] void tick(MarqueeLabel& label) {
-    QTimerEvent event(label.timer->timerId());
-    QCoreApplication::sendEvent(label.timer, &event);
-}
-
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 } // namespace
 
 class MarqueeLookTest : public QObject {
@@ -73,6 +61,7 @@ class MarqueeLookTest : public QObject {
 private Q_SLOTS:
     void matches_the_standard_effect_data();
     void matches_the_standard_effect();
+    void cycle_ends_where_it_starts();
     void cached_images_follow_the_look();
     void only_a_moving_row_repaints();
     void megabyte_title_keeps_the_cache_bounded();
@@ -90,8 +79,8 @@ void MarqueeLookTest::matches_the_standard_effect_data() {
     QTest::newRow("still light, coloured") << artist << false << "#ff8800" << 0 << true;
     QTest::newRow("holding at the start") << TITLE << true << "#ffffff" << 0 << false;
     QTest::newRow("odd offset") << TITLE << true << "#ffffff" << -37 << false;
-    QTest::newRow("on a tile edge") << TITLE << true << "#ffffff" << -ShadowStrip::TILE_WIDTH
-                                    << false;
+    QTest::newRow("on a tile edge")
+        << TITLE << true << "#ffffff" << -ShadowStrip::TILE_WIDTH << false;
     QTest::newRow("past a tile edge, coloured")
         << TITLE << true << "#30c0ff" << -(2 * ShadowStrip::TILE_WIDTH + 5) << false;
     // offsets relative to the end of the cycle are turned into real ones in the test
@@ -148,9 +137,111 @@ void MarqueeLookTest::matches_the_standard_effect() {
     QVERIFY2(difference <= 8, qPrintable(QStringLiteral("max difference %1").arg(difference)));
 }
 
-void MarqueeLookTest::cached_images_follow_the_look() {}
-void MarqueeLookTest::only_a_moving_row_repaints() {}
-void MarqueeLookTest::megabyte_title_keeps_the_cache_bounded() {}
+void MarqueeLookTest::cycle_ends_where_it_starts() {
+    MarqueeLabel label(true);
+    label.resize(ROW_WIDTH, 60);
+    label.show();
+    label.set_content(TITLE, FAMILY, 36);
+    const QImage start = render_area(label, label.rect());
+    label.offset = -(label.text_width + MarqueeLabel::GAP);
+    QCOMPARE(render_area(label, label.rect()), start);
+    label.offset = -1;
+    QVERIFY(render_area(label, label.rect()) != start);
+}
+
+void MarqueeLookTest::cached_images_follow_the_look() {
+    MarqueeLabel label(true);
+    label.resize(ROW_WIDTH, 60);
+    label.show();
+    label.set_content(QStringLiteral("Short"), FAMILY, 36);
+    const auto built = [&label] {
+        render_area(label, label.rect());
+        return label.strip().built_tiles();
+    };
+    const int first = built();
+    QCOMPARE(first, 1); // a text that fits is one image
+
+    label.set_content(QStringLiteral("Short"), FAMILY, 36);
+    label.update_color(QStringLiteral("#ffffff"));
+    QCOMPARE(built(), first);
+
+    label.update_color(QStringLiteral("#ff0000"));
+    QCOMPARE(built(), first + 1);
+    label.set_content(QStringLiteral("Short"), FAMILY, 30);
+    QCOMPARE(built(), first + 2);
+    label.set_content(QStringLiteral("Shorter"), FAMILY, 30);
+    QCOMPARE(built(), first + 3);
+    label.resize(ROW_WIDTH + 10, label.height());
+    QCOMPARE(built(), first + 4);
+
+    // a scrolling row keeps its tiles while it only moves or the row only widens
+    label.set_content(TITLE, FAMILY, 30);
+    const int scrolling = built();
+    label.offset = -10;
+    label.resize(ROW_WIDTH + 20, label.height());
+    QCOMPARE(built(), scrolling);
+}
+
+void MarqueeLookTest::only_a_moving_row_repaints() {
+    QWidget window;
+    auto* fits = new MarqueeLabel(false);
+    auto* scrolls = new MarqueeLabel(true);
+    fits->setParent(&window);
+    scrolls->setParent(&window);
+    fits->setGeometry(0, 0, ROW_WIDTH, 40);
+    scrolls->setGeometry(0, 40, ROW_WIDTH, 60);
+    window.resize(ROW_WIDTH, 100);
+    window.show();
+    fits->set_content(QStringLiteral("Artist"), FAMILY, 24);
+    scrolls->set_content(TITLE, FAMILY, 36);
+    QCoreApplication::processEvents();
+    fits->timer->stop(); // inactive anyway; ticks below are driven by hand
+    scrolls->timer->stop();
+    PaintCounter fit_paints(fits);
+    PaintCounter scroll_paints(scrolls);
+
+    // snapshots with the same texts, and ticks during the hold
+    for (int i = 0; i < 5; ++i) {
+        fits->set_content(QStringLiteral("Artist"), FAMILY, 24);
+        scrolls->set_content(TITLE, FAMILY, 36);
+        tick(*scrolls);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(fit_paints.paints, 0);
+    QCOMPARE(scroll_paints.paints, 0);
+
+    scrolls->waiting = false;
+    tick(*scrolls);
+    QCoreApplication::processEvents();
+    QCOMPARE(scroll_paints.paints, 1);
+    QCOMPARE(fit_paints.paints, 0);
+}
+
+void MarqueeLookTest::megabyte_title_keeps_the_cache_bounded() {
+    QString huge;
+    while (huge.size() < (1 << 20))
+        huge += TITLE + QLatin1Char(' ');
+    MarqueeLabel label(true);
+    label.resize(ROW_WIDTH, 60);
+    label.show();
+    label.set_content(huge, FAMILY, 36);
+    QVERIFY(label.timer->isActive());
+    // measured in pieces, the width may differ from one whole measurement by a few pixels of
+    // kerning at the cuts, never by more
+    const int whole = QFontMetrics(label.font()).horizontalAdvance(huge);
+    QVERIFY2(std::abs(label.text_width - whole) <= whole / 10000,
+             qPrintable(QStringLiteral("%1 vs %2").arg(label.text_width).arg(whole)));
+
+    const int most = (ROW_WIDTH + ShadowStrip::TILE_WIDTH - 1) / ShadowStrip::TILE_WIDTH + 3;
+    for (const int offset : {0, -300, -1000, -123457, -(label.text_width / 2), -label.text_width,
+                             -(label.text_width + 70)}) {
+        label.offset = offset;
+        const QImage row = render_area(label, label.rect());
+        QVERIFY(alpha_sum(row) > 0);
+        QVERIFY(label.strip().cached_tiles() <= most);
+    }
+    QVERIFY(label.strip().built_tiles() < 40);
+}
 
 QTEST_MAIN(MarqueeLookTest)
 #include "marquee_look_test.moc"
