@@ -1,7 +1,8 @@
 #include "marquee_label.h"
 
+#include "text_run.h"
+
 #include <QFontMetrics>
-#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QTimer>
 
@@ -15,12 +16,6 @@ MarqueeLabel::MarqueeLabel(bool bold)
     connect(timer, &QTimer::timeout, this, &MarqueeLabel::scroll);
     timer->setInterval(TICK_MS);
     is_bold = bold;
-
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(20);
-    shadow->setColor(QColor(0, 0, 0, 200));
-    shadow->setOffset(0, 0);
-    setGraphicsEffect(shadow);
 
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     setAccessibleName(full_text);
@@ -37,10 +32,13 @@ void MarqueeLabel::set_content(const QString& text, const QString& font_family, 
     font.setWeight(is_bold ? QFont::Bold : QFont::Light);
     if (!is_bold)
         font.setLetterSpacing(QFont::AbsoluteSpacing, ARTIST_SPACING);
+    const QFont before = this->font();
     setFont(font);
     setMinimumHeight(QFontMetrics(font).height() + EXTRA_HEIGHT);
 
+    bool changed = this->font() != before;
     if (text != full_text) {
+        changed = true;
         full_text = text;
         setAccessibleName(full_text);
         offset = 0;
@@ -49,12 +47,20 @@ void MarqueeLabel::set_content(const QString& text, const QString& font_family, 
         QTimer::singleShot(HOLD_MS, this, [this] { waiting = false; });
     }
     check_overflow();
-    update();
+    // The same text in the same font, several times a second, must not cost a repaint.
+    if (changed)
+        update();
     updateGeometry();
 }
 
+const TextRun& MarqueeLabel::measured() {
+    if (!run_ || !run_->matches(full_text, font()))
+        run_ = std::make_shared<const TextRun>(full_text, font());
+    return *run_;
+}
+
 void MarqueeLabel::check_overflow() {
-    text_width = QFontMetrics(font()).horizontalAdvance(full_text);
+    text_width = measured().width();
     if (text_width > width()) {
         if (!timer->isActive())
             timer->start();
@@ -74,17 +80,21 @@ void MarqueeLabel::scroll() {
 }
 
 void MarqueeLabel::paintEvent(QPaintEvent*) {
+    measured();
+    const bool scrolling = text_width > width();
+    ShadowStrip::Look look;
+    look.run = run_;
+    look.color = QColor(current_color);
+    look.shadow_color = QColor(0, 0, 0, SHADOW_ALPHA);
+    look.blur_radius = SHADOW_BLUR;
+    look.height = height();
+    look.device_pixel_ratio = devicePixelRatioF();
+    look.period = scrolling ? text_width + GAP : 0;
+    look.width = width();
+    strip_.set_look(look);
+
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QColor(current_color));
-    painter.setFont(font());
-    const int baseline = QFontMetrics(font()).ascent();
-    if (text_width > width()) {
-        painter.drawText(offset, baseline, full_text);
-        painter.drawText(offset + text_width + GAP, baseline, full_text);
-    } else {
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop, full_text);
-    }
+    strip_.paint(painter, scrolling ? offset : 0, width());
 }
 
 void MarqueeLabel::resizeEvent(QResizeEvent* event) {

@@ -1,14 +1,21 @@
 #pragma once
 
+#include "shadow_strip.h"
+
 #include <QLabel>
+
+#include <memory>
 
 class QTimer;
 
 namespace nowstrip {
 
+class TextRun;
+
 // A row that paints its own text and, when the text is wider than the row, scrolls it left in an
 // endless loop: the text, a gap, and a second copy behind it. After every change of text it holds
-// still for a while first.
+// still for a while first. Its drop shadow is rendered once per look and cached with the text,
+// since blurring on every scroll tick costs a large share of a core.
 class MarqueeLabel : public QLabel {
     Q_OBJECT
 public:
@@ -17,12 +24,16 @@ public:
     static constexpr int GAP = 80;
     static constexpr int EXTRA_HEIGHT = 10;
     static constexpr double ARTIST_SPACING = 0.5;
+    static constexpr qreal SHADOW_BLUR = 20;
+    static constexpr int SHADOW_ALPHA = 200;
 
     explicit MarqueeLabel(bool is_bold = false);
 
     void update_color(const QString& color_hex);
     void set_content(const QString& text, const QString& font_family, double size_float);
     void check_overflow();
+
+    const ShadowStrip& strip() const { return strip_; }
 
     QString full_text = QStringLiteral("...");
     int offset = 0; // x of the first copy while scrolling; 0 or negative
@@ -38,6 +49,11 @@ protected:
 
 private:
     void scroll();
+    // The measured text, remeasured only when the text or the font has changed.
+    const TextRun& measured();
+
+    std::shared_ptr<const TextRun> run_;
+    ShadowStrip strip_;
 };
 
 } // namespace nowstrip
