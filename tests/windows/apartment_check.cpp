@@ -1,0 +1,64 @@
+// Uses the backend as the overlay does: the main thread is single-threaded first (as Qt makes the
+// GUI thread) and sends a command, while a second thread polls in the multithreaded apartment.
+// Prints what each thread saw; exit code 0 only when both got through.
+
+#include "platform_media_service.h"
+#include "session_selection.h"
+
+#include <objbase.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+
+using namespace nowstrip;
+
+namespace {
+
+std::string poll_once(MediaService& service) {
+    auto manager = service.request_manager();
+    if (!manager)
+        return "no manager";
+    auto session = select_session(*manager);
+    if (!session)
+        return "no session";
+    const auto properties = session->media_properties();
+    if (properties.status != CallStatus::ok)
+        return "no properties";
+    return properties.value.title;
+}
+
+} // namespace
+
+int main() {
+    const HRESULT sta = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (FAILED(sta)) {
+        std::printf("could not enter a single-threaded apartment\n");
+        return 1;
+    }
+    int failures = 0;
+    {
+        auto service = make_platform_media_service();
+        if (!service->available()) {
+            std::printf("service unavailable\n");
+            return 2;
+        }
+
+        std::string polled;
+        std::thread poller([&] { polled = poll_once(*service); });
+
+        auto manager = service->request_manager();
+        auto session = manager ? select_session(*manager) : nullptr;
+        const bool sent = session && session->send(Command::play) == CallStatus::ok;
+        poller.join();
+
+        std::printf("gui thread\t%s\n", sent ? "sent play" : "failed");
+        std::printf("poller thread\t%s\n", polled.c_str());
+        failures = (sent ? 0 : 1) + (polled == "no manager" || polled == "no session" ||
+                                             polled == "no properties"
+                                         ? 1
+                                         : 0);
+    }
+    CoUninitialize();
+    return failures == 0 ? 0 : 4;
+}
