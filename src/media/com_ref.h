@@ -11,12 +11,15 @@ template <typename T> class ComRef {
 public:
     ComRef() = default;
     // Takes over a reference the caller already owns.
-    explicit ComRef(T* owned) : ptr(owned) {}
-    ComRef(const ComRef& other) : ptr(other.ptr) {
+    explicit ComRef(T* owned)
+        : ptr(owned) {}
+    ComRef(const ComRef& other)
+        : ptr(other.ptr) {
         if (ptr)
             ptr->AddRef();
     }
-    ComRef(ComRef&& other) noexcept : ptr(std::exchange(other.ptr, nullptr)) {}
+    ComRef(ComRef&& other) noexcept
+        : ptr(std::exchange(other.ptr, nullptr)) {}
     ComRef& operator=(ComRef other) noexcept {
         std::swap(ptr, other.ptr);
         return *this;

@@ -106,7 +106,8 @@ struct ISession : IInspectable {
     virtual HRESULT STDMETHODCALLTYPE TryFastForwardAsync(IAsyncOperation<boolean>** operation) = 0;
     virtual HRESULT STDMETHODCALLTYPE TryRewindAsync(IAsyncOperation<boolean>** operation) = 0;
     virtual HRESULT STDMETHODCALLTYPE TrySkipNextAsync(IAsyncOperation<boolean>** operation) = 0;
-    virtual HRESULT STDMETHODCALLTYPE TrySkipPreviousAsync(IAsyncOperation<boolean>** operation) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    TrySkipPreviousAsync(IAsyncOperation<boolean>** operation) = 0;
 };
 
 // IVectorView<GlobalSystemMediaTransportControlsSession>

@@ -4,7 +4,8 @@
 
 namespace nowstrip {
 
-WinrtApartment::WinrtApartment() : result(RoInitialize(RO_INIT_MULTITHREADED)) {}
+WinrtApartment::WinrtApartment()
+    : result(RoInitialize(RO_INIT_MULTITHREADED)) {}
 
 WinrtApartment::~WinrtApartment() {
     // RPC_E_CHANGED_MODE did not take a reference on the apartment, so there is nothing to give

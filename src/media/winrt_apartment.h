@@ -16,7 +16,9 @@ public:
     WinrtApartment& operator=(const WinrtApartment&) = delete;
 
     // False when the runtime could not be initialised at all on this thread.
-    bool ready() const { return result == S_OK || result == S_FALSE || result == RPC_E_CHANGED_MODE; }
+    bool ready() const {
+        return result == S_OK || result == S_FALSE || result == RPC_E_CHANGED_MODE;
+    }
 
 private:
     HRESULT result;

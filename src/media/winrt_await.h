@@ -18,8 +18,8 @@ HRESULT await_result(winrt_abi::IAsyncOperation<TResult>* operation, TResult* re
     if (!operation)
         return E_POINTER;
     ComRef<winrt_abi::IAsyncInfo> info;
-    HRESULT hr = operation->QueryInterface(winrt_abi::IID_ASYNC_INFO,
-                                           reinterpret_cast<void**>(info.put()));
+    HRESULT hr =
+        operation->QueryInterface(winrt_abi::IID_ASYNC_INFO, reinterpret_cast<void**>(info.put()));
     if (FAILED(hr))
         return hr;
     if (!info)

@@ -49,7 +49,8 @@ public:
     }
 
 private:
-    explicit WinrtCompletionHandler(HANDLE completed) : event(completed) {}
+    explicit WinrtCompletionHandler(HANDLE completed)
+        : event(completed) {}
     ~WinrtCompletionHandler() { CloseHandle(event); }
 
     std::atomic<ULONG> references{1};

@@ -29,7 +29,8 @@ ComRef<ISessionManagerStatics> manager_statics() {
 
 } // namespace
 
-WinrtMediaService::WinrtMediaService() : is_available(false) {
+WinrtMediaService::WinrtMediaService()
+    : is_available(false) {
     // The apartment is given back straight after the check, so a thread that Qt later makes
     // single-threaded is left as it was found.
     WinrtApartment apartment;

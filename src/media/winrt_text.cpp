@@ -14,8 +14,7 @@ std::string take_utf8(HSTRING text) {
             WideCharToMultiByte(CP_UTF8, 0, wide, wide_length, nullptr, 0, nullptr, nullptr);
         if (size > 0) {
             utf8.resize(static_cast<size_t>(size));
-            WideCharToMultiByte(CP_UTF8, 0, wide, wide_length, utf8.data(), size, nullptr,
-                                nullptr);
+            WideCharToMultiByte(CP_UTF8, 0, wide, wide_length, utf8.data(), size, nullptr, nullptr);
         }
     }
     WindowsDeleteString(text);

@@ -8,6 +8,7 @@
 #include <objbase.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -15,16 +16,15 @@ using namespace nowstrip;
 
 namespace {
 
-std::string poll_once(MediaService& service) {
+// The selected session's title, as one tick of the poller reads it.
+std::optional<std::string> poll_once(MediaService& service) {
     auto manager = service.request_manager();
-    if (!manager)
-        return "no manager";
-    auto session = select_session(*manager);
+    auto session = manager ? select_session(*manager) : nullptr;
     if (!session)
-        return "no session";
+        return std::nullopt;
     const auto properties = session->media_properties();
     if (properties.status != CallStatus::ok)
-        return "no properties";
+        return std::nullopt;
     return properties.value.title;
 }
 
@@ -36,7 +36,7 @@ int main() {
         std::printf("could not enter a single-threaded apartment\n");
         return 1;
     }
-    int failures = 0;
+    bool passed = false;
     {
         auto service = make_platform_media_service();
         if (!service->available()) {
@@ -44,7 +44,7 @@ int main() {
             return 2;
         }
 
-        std::string polled;
+        std::optional<std::string> polled;
         std::thread poller([&] { polled = poll_once(*service); });
 
         auto manager = service->request_manager();
@@ -53,12 +53,9 @@ int main() {
         poller.join();
 
         std::printf("gui thread\t%s\n", sent ? "sent play" : "failed");
-        std::printf("poller thread\t%s\n", polled.c_str());
-        failures = (sent ? 0 : 1) + (polled == "no manager" || polled == "no session" ||
-                                             polled == "no properties"
-                                         ? 1
-                                         : 0);
+        std::printf("poller thread\t%s\n", polled ? polled->c_str() : "failed");
+        passed = sent && polled;
     }
     CoUninitialize();
-    return failures == 0 ? 0 : 4;
+    return passed ? 0 : 4;
 }

@@ -62,8 +62,8 @@ void print_session(std::size_t index, MediaSession* session) {
     const auto properties = session->media_properties();
     std::string title = text_of({properties.status, properties.value.title});
     std::string artist = text_of({properties.status, properties.value.artist});
-    std::printf("session\t%u\t%s\t%s\t%s\t%s\n", static_cast<unsigned>(index), id.c_str(), status.c_str(), title.c_str(),
-                artist.c_str());
+    std::printf("session\t%u\t%s\t%s\t%s\t%s\n", static_cast<unsigned>(index), id.c_str(),
+                status.c_str(), title.c_str(), artist.c_str());
 }
 
 int list_sessions(SessionManager& manager) {

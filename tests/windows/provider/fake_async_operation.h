@@ -20,7 +20,8 @@ class FakeAsyncOperation final
     using Status = winrt_abi::AsyncStatus;
 
 public:
-    explicit FakeAsyncOperation(std::string operation_name) : name(std::move(operation_name)) {}
+    explicit FakeAsyncOperation(std::string operation_name)
+        : name(std::move(operation_name)) {}
     ~FakeAsyncOperation() override { release_result(); }
 
     // Finishes with the result (taking over one reference when it is an interface pointer), or

@@ -24,8 +24,8 @@ const FakeScenario& scenario() {
 std::wstring wide_from_utf8(const std::string& text) {
     if (text.empty())
         return {};
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0);
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<size_t>(size), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
     return wide;
@@ -48,7 +48,8 @@ HRESULT start_operation(const char* name, TResult value, HRESULT error,
 class FakeMediaProperties final : public FakeObject<ISessionMediaProperties> {
 public:
     FakeMediaProperties(std::string title_text, std::string artist_text)
-        : title(std::move(title_text)), artist(std::move(artist_text)) {}
+        : title(std::move(title_text))
+        , artist(std::move(artist_text)) {}
 
     HRESULT STDMETHODCALLTYPE get_Title(HSTRING* value) override {
         return make_hstring(title, value);
@@ -72,7 +73,8 @@ private:
 
 class FakePlaybackInfo final : public FakeObject<ISessionPlaybackInfo> {
 public:
-    explicit FakePlaybackInfo(std::int32_t playback_status) : status(playback_status) {}
+    explicit FakePlaybackInfo(std::int32_t playback_status)
+        : status(playback_status) {}
 
     HRESULT STDMETHODCALLTYPE get_Controls(IInspectable** value) override {
         *value = nullptr;
@@ -89,7 +91,8 @@ private:
 
 class FakeSession final : public FakeObject<ISession> {
 public:
-    explicit FakeSession(FakeSessionSpec session_spec) : spec(std::move(session_spec)) {}
+    explicit FakeSession(FakeSessionSpec session_spec)
+        : spec(std::move(session_spec)) {}
 
     HRESULT STDMETHODCALLTYPE get_SourceAppUserModelId(HSTRING* value) override {
         return make_hstring(spec.app_id, value);
@@ -194,15 +197,13 @@ public:
     }
 };
 
-class FakeManagerFactory final
-    : public FakeObject<IActivationFactory, ISessionManagerStatics> {
+class FakeManagerFactory final : public FakeObject<IActivationFactory, ISessionManagerStatics> {
 public:
     HRESULT STDMETHODCALLTYPE ActivateInstance(IInspectable** instance) override {
         *instance = nullptr;
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE
-    RequestAsync(IAsyncOperation<ISessionManager*>** operation) override {
+    HRESULT STDMETHODCALLTYPE RequestAsync(IAsyncOperation<ISessionManager*>** operation) override {
         *operation = nullptr;
         const auto& request = scenario().request;
         if (request == "refuse")
@@ -234,8 +235,8 @@ void log_line(const std::string& line) {
 
 } // namespace nowstrip::fake
 
-extern "C" __declspec(dllexport) HRESULT WINAPI DllGetActivationFactory(HSTRING class_id,
-                                                                        IActivationFactory** out) {
+extern "C" __declspec(dllexport) HRESULT WINAPI
+    DllGetActivationFactory(HSTRING class_id, IActivationFactory** out) {
     if (!out)
         return E_POINTER;
     *out = nullptr;

@@ -32,7 +32,8 @@ std::string percent_decode(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size()) {
-            out.push_back(static_cast<char>(std::strtol(text.substr(i + 1, 2).c_str(), nullptr, 16)));
+            out.push_back(
+                static_cast<char>(std::strtol(text.substr(i + 1, 2).c_str(), nullptr, 16)));
             i += 2;
         } else {
             out.push_back(text[i]);
