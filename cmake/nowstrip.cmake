@@ -1,8 +1,10 @@
 # Warnings and sanitizers, applied per target so third-party code is never affected.
 function(nowstrip_target_defaults target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
-    if(NOWSTRIP_WERROR)
-        target_compile_options(${target} PRIVATE -Werror)
+    if(MSVC)
+        target_compile_options(${target} PRIVATE /W4 $<$<BOOL:${NOWSTRIP_WERROR}>:/WX>)
+    else()
+        target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
+                                                 $<$<BOOL:${NOWSTRIP_WERROR}>:-Werror>)
     endif()
     if(NOWSTRIP_SANITIZE)
         target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer

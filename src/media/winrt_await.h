@@ -1,0 +1,68 @@
+#pragma once
+
+#include "com_ref.h"
+#include "winrt_abi.h"
+#include "winrt_completion_handler.h"
+
+namespace nowstrip {
+
+// No platform operation is waited for longer than this; a slow one is cancelled and counts as
+// failed, so neither the poller nor a click can hang on the service.
+inline constexpr DWORD ASYNC_TIMEOUT_MS = 1000;
+
+// Waits for the operation and takes its result. Returns the operation's error, ERROR_CANCELLED,
+// or ERROR_TIMEOUT after cancelling it, when there is no result.
+template <typename TResult>
+HRESULT await_result(winrt_abi::IAsyncOperation<TResult>* operation, TResult* result,
+                     DWORD timeout_ms = ASYNC_TIMEOUT_MS) {
+    if (!operation)
+        return E_POINTER;
+    ComRef<winrt_abi::IAsyncInfo> info;
+    HRESULT hr =
+        operation->QueryInterface(winrt_abi::IID_ASYNC_INFO, reinterpret_cast<void**>(info.put()));
+    if (FAILED(hr))
+        return hr;
+    if (!info)
+        return E_NOINTERFACE;
+
+    ComRef<WinrtCompletionHandler<TResult>> handler(WinrtCompletionHandler<TResult>::create());
+    if (!handler)
+        return HRESULT_FROM_WIN32(GetLastError());
+    // An operation that has finished already calls the handler from inside put_Completed.
+    hr = operation->put_Completed(handler.get());
+    if (FAILED(hr))
+        return hr;
+
+    auto status = winrt_abi::AsyncStatus::started;
+    if (WaitForSingleObject(handler->completed_event(), timeout_ms) != WAIT_OBJECT_0) {
+        // The handler may still be missed by an operation that finished meanwhile; trust the
+        // status over the event.
+        hr = info->get_Status(&status);
+        if (FAILED(hr) || status == winrt_abi::AsyncStatus::started) {
+            info->Cancel();
+            return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
+        }
+    } else {
+        hr = info->get_Status(&status);
+        if (FAILED(hr))
+            return hr;
+    }
+
+    switch (status) {
+    case winrt_abi::AsyncStatus::completed:
+        return operation->GetResults(result);
+    case winrt_abi::AsyncStatus::error: {
+        HRESULT error = E_FAIL;
+        if (FAILED(info->get_ErrorCode(&error)) || SUCCEEDED(error))
+            error = E_FAIL;
+        return error;
+    }
+    case winrt_abi::AsyncStatus::canceled:
+        return HRESULT_FROM_WIN32(ERROR_CANCELLED);
+    case winrt_abi::AsyncStatus::started:
+        break;
+    }
+    return E_UNEXPECTED;
+}
+
+} // namespace nowstrip

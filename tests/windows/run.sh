@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows media backend, its console driver and a test provider DLL with MinGW,
+# then runs them under Wine in a throw-away prefix: first against the real (absent) system
+# service, then against the provider registered as the manager class.
+#   tests/windows/run.sh <source dir> <work dir>
+# Exit 77 (skipped) when MinGW or Wine is missing, unless CI=true, where that is a failure.
+set -uo pipefail
+
+source_dir=$(cd "${1:?source dir}" && pwd)
+work_dir=${2:?work dir}
+mkdir -p "$work_dir"
+work_dir=$(cd "$work_dir" && pwd)
+
+missing=()
+for tool in x86_64-w64-mingw32-g++-posix wine wineboot wineserver; do
+  command -v "$tool" >/dev/null || missing+=("$tool")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "missing: ${missing[*]} (scripts/setup.sh --tests installs them)"
+  [ "${CI:-}" = true ] && exit 1
+  echo "SKIP: Windows backend test needs MinGW-w64 and Wine"
+  exit 77
+fi
+
+build="$work_dir/cross-build"
+echo "== cross-building into $build"
+cmake -S "$source_dir/tests/windows/cross" -B "$build" \
+  -DCMAKE_TOOLCHAIN_FILE="$source_dir/tests/windows/mingw-posix-toolchain.cmake" >/dev/null || exit 1
+cmake --build "$build" -j2 >"$work_dir/cross-build.log" 2>&1 || { cat "$work_dir/cross-build.log"; exit 1; }
+bin="$build/bin"
+
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/nowstrip-wine.XXXXXX")
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
+unset DISPLAY WAYLAND_DISPLAY
+cleanup() {
+  wineserver -k 2>/dev/null
+  rm -rf "$prefix"
+}
+trap cleanup EXIT
+
+echo "== creating Wine prefix $prefix"
+start=$(date +%s%N)
+timeout 300 wineboot -i >/dev/null 2>&1 || { echo "FAIL: wineboot"; exit 1; }
+echo "   wineboot took $(( ($(date +%s%N) - start) / 1000000 )) ms"
+# Keep the server up between runs so each run below times the program, not Wine's start-up.
+wineserver -p
+
+failures=0
+out="" rc=0 elapsed_ms=0
+log="$prefix/commands.log"
+win_path() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
+export NOWSTRIP_FAKE_LOG
+NOWSTRIP_FAKE_LOG=$(win_path "$log")
+
+# run <exe> [args...]: sets out (stdout without CRs), rc and elapsed_ms
+run() {
+  local exe=$1
+  shift
+  rm -f "$log"
+  local begin
+  begin=$(date +%s%N)
+  out=$(timeout 60 wine "$bin/$exe" "$@" 2>"$prefix/stderr" | tr -d '\r')
+  rc=${PIPESTATUS[0]}
+  elapsed_ms=$(( ($(date +%s%N) - begin) / 1000000 ))
+  if grep -qiE "unhandled exception|page fault|backtrace" "$prefix/stderr"; then
+    echo "   crash output:"
+    cat "$prefix/stderr"
+    rc=99
+  fi
+}
+
+pass() { echo "ok   $1"; }
+fail() {
+  echo "FAIL $1"
+  echo "   exit code $rc after $elapsed_ms ms; output:"
+  printf '%s\n' "$out" | sed 's/^/   | /'
+  failures=$((failures + 1))
+}
+
+# expect <name> <exit code> <expected output> [expected command log]
+expect() {
+  local name=$1 want_rc=$2 want_out=$3 want_log=${4-}
+  local got_log=""
+  [ -f "$log" ] && got_log=$(tr -d '\r' <"$log")
+  if [ "$rc" = "$want_rc" ] && [ "$out" = "$want_out" ] && [ "$got_log" = "$want_log" ]; then
+    pass "$name"
+  else
+    fail "$name"
+    [ "$got_log" = "$want_log" ] || printf '   command log was: %s\n   expected:        %s\n' "$got_log" "$want_log"
+    [ "$out" = "$want_out" ] || printf '   expected output:\n%s\n' "$want_out" | sed 's/^/   | /'
+  fi
+}
+
+tab=$'\t'
+
+echo "== the real service (no provider registered)"
+run nowstrip-sessions.exe
+expect "unregistered class: service unavailable, clean exit" 2 "service unavailable"
+if [ "$elapsed_ms" -lt 3000 ]; then pass "unavailable within 3 s (took $elapsed_ms ms)"; else fail "unavailable too slowly"; fi
+run nowstrip-sessions.exe play
+expect "command with the service unavailable does nothing" 2 "service unavailable"
+
+echo "== the test provider"
+key='HKLM\Software\Microsoft\WindowsRuntime\ActivatableClassId\Windows.Media.Control.GlobalSystemMediaTransportControlsSessionManager'
+timeout 60 wine reg add "$key" /v DllPath /t REG_SZ /d "$(win_path "$bin/nowstrip_test_provider.dll")" /f \
+  >/dev/null 2>&1 || { echo "FAIL: registering the provider"; exit 1; }
+
+# Spötify.exe / "Café ♫" / Björk, and a Cyrillic id, percent-encoded for the environment.
+export NOWSTRIP_FAKE_SESSIONS='Sp%C3%B6tify.exe,5,Caf%C3%A9 %E2%99%AB,Bj%C3%B6rk;%D0%9F%D0%BB%D0%B5%D0%B5%D1%80,-,-,;Browser,x,x,;Empty,3,,'
+for delay in 20 0; do
+  NOWSTRIP_FAKE_DELAY_MS=$delay run nowstrip-sessions.exe list
+  expect "listing in order, UTF-8 texts, absent and failing parts (operations take $delay ms)" 0 \
+"session${tab}0${tab}Spötify.exe${tab}5${tab}Café ♫${tab}Björk
+session${tab}1${tab}Плеер${tab}(absent)${tab}(absent)${tab}(absent)
+session${tab}2${tab}Browser${tab}(failed)${tab}(failed)${tab}(failed)
+session${tab}3${tab}Empty${tab}3${tab}${tab}
+selected${tab}Empty"
+done
+
+# name | sessions | selected
+while IFS='|' read -r name sessions selected; do
+  NOWSTRIP_FAKE_SESSIONS=$sessions run nowstrip-sessions.exe list
+  got=$(printf '%s\n' "$out" | sed -n 's/^selected\t//p')
+  if [ "$rc" = 0 ] && [ "$got" = "$selected" ]; then pass "selection: $name"; else fail "selection: $name (want $selected)"; fi
+done <<'TABLE'
+first playing after ignored ids|WallpaperEngine,4,a,b;Player.MPV,4,a,b;smpvx,4,a,b;Paused,5,a,b;Pl%C3%A4yer1,4,a,b;Player2,4,a,b|Pläyer1
+last remaining when none plays|One,5,a,b;Two,x,a,b;LivelyWallpaper,4,a,b|Two
+absent playback info is not playing|One,-,a,b;Two,4,a,b;Three,-,a,b|Two
+every session ignored|mpv,4,a,b;LIVELY,4,a,b|(none)
+no sessions||(none)
+TABLE
+
+export NOWSTRIP_FAKE_SESSIONS='mpv,4,a,b;Sp%C3%B6tify.exe,4,t,a;Other,4,t,a'
+for command in play:play pause:pause next:next prev:previous; do
+  word=${command%%:*}
+  run nowstrip-sessions.exe "$word"
+  expect "command $word reaches the selected session" 0 "sent${tab}${word}${tab}Spötify.exe" "${command##*:} Spötify.exe"
+done
+NOWSTRIP_FAKE_SESSIONS='mpv,4,a,b' run nowstrip-sessions.exe next
+expect "command without a session calls nothing" 0 "sent${tab}next${tab}(none)" ""
+
+NOWSTRIP_FAKE_LISTING=null run nowstrip-sessions.exe list
+expect "absent session list: no session" 0 "selected${tab}(none)"
+NOWSTRIP_FAKE_LISTING=fail run nowstrip-sessions.exe list
+expect "failing session list" 4 "listing failed"
+NOWSTRIP_FAKE_REQUEST=null run nowstrip-sessions.exe list
+expect "manager request completing without a manager: no session" 0 "selected${tab}(none)"
+for request in error refuse; do
+  NOWSTRIP_FAKE_REQUEST=$request run nowstrip-sessions.exe play
+  expect "manager request fails ($request)" 3 "manager request failed" ""
+done
+
+NOWSTRIP_FAKE_REQUEST=hang run nowstrip-sessions.exe list
+expect "manager request that never completes is cancelled" 3 "manager request failed" "cancel RequestAsync"
+if [ "$elapsed_ms" -ge 1000 ] && [ "$elapsed_ms" -lt 5000 ]; then
+  pass "gave up after the 1 s bound (took $elapsed_ms ms)"
+else
+  fail "timeout bound (took $elapsed_ms ms, want 1–5 s)"
+fi
+
+NOWSTRIP_FAKE_SESSIONS='Sp%C3%B6tify.exe,5,Caf%C3%A9,Bj%C3%B6rk' run nowstrip_apartment_check.exe
+expect "single-threaded caller sends while a multithreaded poller reads" 0 \
+"gui thread${tab}sent play
+poller thread${tab}Café" "play Spötify.exe"
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all checks passed"
