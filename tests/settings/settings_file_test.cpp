@@ -239,4 +239,4 @@ void TestSettingsFile::readers_fall_back() {
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)
-#include "tst_settings_file.moc"
+#include "settings_file_test.moc"

@@ -255,4 +255,4 @@ void TestMediaWidget::unusable_values_never_crash() {
 }
 
 QTEST_MAIN(TestMediaWidget)
-#include "tst_media_widget.moc"
+#include "media_widget_test.moc"

@@ -109,4 +109,4 @@ void TestJsonText::default_record_is_one_exact_line() {
 }
 
 QTEST_APPLESS_MAIN(TestJsonText)
-#include "tst_json_text.moc"
+#include "json_text_test.moc"
