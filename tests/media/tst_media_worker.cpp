@@ -66,22 +66,18 @@ void TestMediaWorker::tick_data() {
     QTest::newRow("listing fails: default") << Listing::failed() << std::optional(DEFAULT);
     QTest::newRow("all ignored: default")
         << Listing::ok({playing("mpv", "x", "y")}) << std::optional(DEFAULT);
-    QTest::newRow("playing")
-        << Listing::ok({playing("vlc", "Song", "Band")})
-        << std::optional(snapshot("Song", "Band", "PLAYING"));
+    QTest::newRow("playing") << Listing::ok({playing("vlc", "Song", "Band")})
+                             << std::optional(snapshot("Song", "Band", "PLAYING"));
     QTest::newRow("non-ASCII texts intact")
         << Listing::ok({playing("vlc", "Déjà Vu – 夜に駆ける 🎵", "Beyoncé")})
         << std::optional(snapshot(QStringLiteral("Déjà Vu – 夜に駆ける 🎵"),
                                   QStringLiteral("Beyoncé"), "PLAYING"));
-    QTest::newRow("empty title: Unknown")
-        << Listing::ok({playing("vlc", "", "Band")})
-        << std::optional(snapshot("Unknown", "Band", "PLAYING"));
-    QTest::newRow("empty artist: Unknown")
-        << Listing::ok({playing("vlc", "Song", "")})
-        << std::optional(snapshot("Song", "Unknown", "PLAYING"));
-    QTest::newRow("blank title kept")
-        << Listing::ok({playing("vlc", "   ", "Band")})
-        << std::optional(snapshot("   ", "Band", "PLAYING"));
+    QTest::newRow("empty title: Unknown") << Listing::ok({playing("vlc", "", "Band")})
+                                          << std::optional(snapshot("Unknown", "Band", "PLAYING"));
+    QTest::newRow("empty artist: Unknown") << Listing::ok({playing("vlc", "Song", "")})
+                                           << std::optional(snapshot("Song", "Unknown", "PLAYING"));
+    QTest::newRow("blank title kept") << Listing::ok({playing("vlc", "   ", "Band")})
+                                      << std::optional(snapshot("   ", "Band", "PLAYING"));
     QTest::newRow("properties absent")
         << Listing::ok({session("vlc", playing_4, Props::absent())})
         << std::optional(snapshot("Waiting...", "Desktop", "PLAYING"));
@@ -220,20 +216,29 @@ void TestMediaWorker::command_data() {
     QTest::addColumn<QString>("sent"); // the last call logged
 
     const auto two = Listing::ok({paused("a"), playing("b"), playing("c")});
-    QTest::newRow("play") << two << "play" << "send play b";
-    QTest::newRow("pause") << two << "pause" << "send pause b";
-    QTest::newRow("next") << two << "next" << "send next b";
-    QTest::newRow("prev") << two << "prev" << "send previous b";
+    QTest::newRow("play") << two << "play"
+                          << "send play b";
+    QTest::newRow("pause") << two << "pause"
+                           << "send pause b";
+    QTest::newRow("next") << two << "next"
+                          << "send next b";
+    QTest::newRow("prev") << two << "prev"
+                          << "send previous b";
     QTest::newRow("none playing: last") << Listing::ok({paused("a"), paused("b")}) << "next"
                                         << "send next b";
     // Unknown words still select, then send nothing.
-    QTest::newRow("unknown word") << two << "stop" << "playback_status b";
-    QTest::newRow("case matters") << two << "Play" << "playback_status b";
-    QTest::newRow("empty word") << two << "" << "playback_status b";
-    QTest::newRow("no session") << Listing::ok({}) << "play" << "sessions";
+    QTest::newRow("unknown word") << two << "stop"
+                                  << "playback_status b";
+    QTest::newRow("case matters") << two << "Play"
+                                  << "playback_status b";
+    QTest::newRow("empty word") << two << ""
+                                << "playback_status b";
+    QTest::newRow("no session") << Listing::ok({}) << "play"
+                                << "sessions";
     QTest::newRow("all ignored") << Listing::ok({playing("mpv"), paused("lively")}) << "play"
                                  << "app_id lively";
-    QTest::newRow("listing fails") << Listing::failed() << "play" << "sessions";
+    QTest::newRow("listing fails") << Listing::failed() << "play"
+                                   << "sessions";
 }
 
 void TestMediaWorker::command() {

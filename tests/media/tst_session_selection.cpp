@@ -46,8 +46,8 @@ void TestSessionSelection::selects_data() {
         << NONE;
     QTest::newRow("ignored name inside a longer id")
         << Listing::ok({playing("smpvx.instance4"), paused("vlc")}) << "vlc";
-    QTest::newRow("empty id remains") << Listing::ok({with_id("blank", EMPTY_ID, PAUSED)})
-                                      << "blank";
+    QTest::newRow("empty id remains")
+        << Listing::ok({with_id("blank", EMPTY_ID, PAUSED)}) << "blank";
     QTest::newRow("empty id playing beside an ignored one")
         << Listing::ok({paused("first"), with_id("blank", EMPTY_ID, PLAYING), playing("mpv")})
         << "blank";
@@ -59,8 +59,7 @@ void TestSessionSelection::selects_data() {
     QTest::newRow("playing ignored beside a paused one")
         << Listing::ok({playing("lively"), paused("vlc")}) << "vlc";
     QTest::newRow("id read fails: dropped")
-        << Listing::ok({with_id("broken", FAILED_ID, PLAYING), paused("b")})
-        << "b";
+        << Listing::ok({with_id("broken", FAILED_ID, PLAYING), paused("b")}) << "b";
     QTest::newRow("id read fails on the last: not the fallback")
         << Listing::ok({paused("a"), with_id("broken", FAILED_ID, STOPPED)}) << "a";
     QTest::newRow("playback info fails: not playing, still the fallback")
@@ -96,9 +95,8 @@ void TestSessionSelection::reads_stop_at_first_playing() {
     service.set_sessions({paused("a"), playing("b"), playing("c")});
     auto manager = service.request_manager();
     select_session(*manager);
-    const std::vector<std::string> expected = {"request_manager",   "sessions",
-                                               "app_id a",          "app_id b",
-                                               "app_id c",          "playback_status a",
+    const std::vector<std::string> expected = {"request_manager",  "sessions", "app_id a",
+                                               "app_id b",         "app_id c", "playback_status a",
                                                "playback_status b"};
     QCOMPARE(service.log(), expected);
 }
