@@ -84,19 +84,21 @@ private:
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOptions({{QStringLiteral("name"), QStringLiteral("bus name suffix"), QStringLiteral("n")},
-                       {QStringLiteral("mode"), QStringLiteral("behaviour"), QStringLiteral("m"),
-                        QStringLiteral("normal")},
-                       {QStringLiteral("status"), QStringLiteral("PlaybackStatus"), QStringLiteral("s"),
-                        QStringLiteral("Playing")},
-                       {QStringLiteral("title"), QStringLiteral("title"), QStringLiteral("t"),
-                        QStringLiteral("Fake Title")},
-                       {QStringLiteral("artist"), QStringLiteral("artist"), QStringLiteral("a"),
-                        QStringLiteral("Fake Artist")},
-                       {QStringLiteral("count"), QStringLiteral("players"), QStringLiteral("k")}});
+    parser.addOptions(
+        {{QStringLiteral("name"), QStringLiteral("bus name suffix"), QStringLiteral("n")},
+         {QStringLiteral("mode"), QStringLiteral("behaviour"), QStringLiteral("m"),
+          QStringLiteral("normal")},
+         {QStringLiteral("status"), QStringLiteral("PlaybackStatus"), QStringLiteral("s"),
+          QStringLiteral("Playing")},
+         {QStringLiteral("title"), QStringLiteral("title"), QStringLiteral("t"),
+          QStringLiteral("Fake Title")},
+         {QStringLiteral("artist"), QStringLiteral("artist"), QStringLiteral("a"),
+          QStringLiteral("Fake Artist")},
+         {QStringLiteral("count"), QStringLiteral("players"), QStringLiteral("k")}});
     parser.process(app);
     const int count = parser.value(QStringLiteral("count")).toInt();
-    const QString base = QStringLiteral("org.mpris.MediaPlayer2.") + parser.value(QStringLiteral("name"));
+    const QString base =
+        QStringLiteral("org.mpris.MediaPlayer2.") + parser.value(QStringLiteral("name"));
 
     std::vector<std::unique_ptr<FakePlayer>> players;
     for (int i = 0; i < std::max(count, 1); ++i) {
@@ -106,7 +108,7 @@ int main(int argc, char* argv[]) {
         player->title = parser.value(QStringLiteral("title"));
         player->artist = parser.value(QStringLiteral("artist"));
         auto connection = count > 0 ? QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                                                     QStringLiteral("p%1").arg(i))
+                                                                    QStringLiteral("p%1").arg(i))
                                     : QDBusConnection::sessionBus();
         const QString name = count > 0 ? base + QStringLiteral(".p%1").arg(i) : base;
         if (!connection.registerVirtualObject(QStringLiteral("/org/mpris/MediaPlayer2"),
