@@ -85,19 +85,19 @@ void TestMprisPlayers::initTestCase() {
     const QString home = dir.filePath(QStringLiteral("home"));
     QVERIFY(dir.mkpath(home));
     // mpv joins the bus first: it would be shown if the ignore rule did not drop it.
-    QVERIFY(mpv.start(QStringLiteral("env"),
-                      {"HOME=" + home, "mpv", "--no-video", "--ao=null", "--no-terminal",
-                       "--loop-playlist=inf", mpv_file}));
+    QVERIFY(mpv.start(QStringLiteral("env"), {"HOME=" + home, "mpv", "--no-video", "--ao=null",
+                                              "--no-terminal", "--loop-playlist=inf", mpv_file}));
     QTest::qWait(1500);
 
-    QStringList vlc_command = {"HOME=" + home, "XDG_RUNTIME_DIR=" + home, "cvlc", "--no-video",
-                               "--aout=dummy", "--loop", vlc_file};
+    QStringList vlc_command = {
+        "HOME=" + home, "XDG_RUNTIME_DIR=" + home, "cvlc", "--no-video", "--aout=dummy", "--loop",
+        vlc_file};
     QString program = QStringLiteral("env");
     if (geteuid() == 0) {
         // VLC refuses to run as root.
         QVERIFY(QProcess::execute(QStringLiteral("chown"), {"65534:65534", home}) == 0);
-        vlc_command = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "env"} +
-                      vlc_command;
+        vlc_command =
+            QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "env"} + vlc_command;
         program = QStringLiteral("setpriv");
     }
     QVERIFY(vlc.start(program, vlc_command));
