@@ -1,6 +1,7 @@
 #include "media_widget.h"
 
 #include "marquee_label.h"
+#include "program_media_service.h"
 #include "settings_file.h"
 #include "shadow_button.h"
 #include "shadow_label.h"
@@ -33,6 +34,9 @@ MediaWidget::MediaWidget()
     : MediaWidget(get_base_path()) {}
 
 MediaWidget::MediaWidget(const QString& base_dir)
+    : MediaWidget(base_dir, program_media_service()) {}
+
+MediaWidget::MediaWidget(const QString& base_dir, std::shared_ptr<MediaService> media)
     : QWidget(nullptr)
     , base_path(base_dir) {
     load_settings();
@@ -43,6 +47,7 @@ MediaWidget::MediaWidget(const QString& base_dir)
         setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     init_ui();
     apply_style();
+    start_worker(std::move(media));
 }
 
 QString MediaWidget::get_base_path() {
@@ -91,6 +96,11 @@ void MediaWidget::init_ui() {
     btn_prev = new ShadowButton(QStringLiteral("PREV"));
     btn_play = new ShadowButton(QStringLiteral("PLAY"));
     btn_next = new ShadowButton(QStringLiteral("NEXT"));
+    connect(btn_prev, &QPushButton::clicked, this,
+            [this] { worker->send_command(QStringLiteral("prev")); });
+    connect(btn_play, &QPushButton::clicked, this, &MediaWidget::handle_play_pause);
+    connect(btn_next, &QPushButton::clicked, this,
+            [this] { worker->send_command(QStringLiteral("next")); });
     btn_layout->addWidget(btn_prev);
     btn_layout->addWidget(btn_play);
     btn_layout->addWidget(btn_next);
@@ -183,6 +193,20 @@ void MediaWidget::update_data(const NowPlaying& snapshot) {
     const QString family = setting_text(settings, "font");
     lbl_artist->set_content(snapshot.artist, family, artist_size());
     lbl_title->set_content(snapshot.title, family, title_size());
+}
+
+void MediaWidget::start_worker(std::shared_ptr<MediaService> media) {
+    worker = std::make_unique<MediaWorker>(std::move(media));
+    connect(worker.get(), &MediaWorker::data_signal, this, &MediaWidget::update_data);
+    // Quit ends the event loop; the poller must not outlive it, or the process aborts on exit.
+    if (auto* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, worker.get(), &MediaWorker::stop);
+    worker->start();
+}
+
+void MediaWidget::handle_play_pause() {
+    worker->send_command(current_status == QLatin1String("PLAYING") ? QStringLiteral("pause")
+                                                                    : QStringLiteral("play"));
 }
 
 } // namespace nowstrip

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "media_worker.h"
 #include "now_playing.h"
 #include "settings_record.h"
 
 #include <QStringList>
 #include <QWidget>
+
+#include <memory>
 
 class QFrame;
 class QHBoxLayout;
@@ -29,6 +32,8 @@ public:
     MediaWidget();
     // For tests: the same window, rooted in another directory.
     explicit MediaWidget(const QString& base_dir);
+    // For tests: also polling another media service.
+    MediaWidget(const QString& base_dir, std::shared_ptr<MediaService> media);
 
     static QString get_base_path();
 
@@ -36,11 +41,13 @@ public:
     void save();
     void apply_style();
     void update_data(const NowPlaying& snapshot);
+    void handle_play_pause();
 
     QString base_path;
     SettingsRecord settings;
     QString current_status = QStringLiteral("IDLE");
     QStringList loaded_fonts;
+    std::unique_ptr<MediaWorker> worker;
 
     QHBoxLayout* layout = nullptr;
     QWidget* left = nullptr;
@@ -59,6 +66,7 @@ public:
 
 private:
     void init_ui();
+    void start_worker(std::shared_ptr<MediaService> media);
     QString settings_path() const;
     double artist_size() const;
     double title_size() const;

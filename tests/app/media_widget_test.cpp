@@ -1,5 +1,6 @@
 #include "marquee_label.h"
 #include "media_widget.h"
+#include "scripted_media_service.h"
 #include "shadow_button.h"
 #include "shadow_label.h"
 
@@ -27,7 +28,9 @@ struct Fixture {
             if (file.open(QIODevice::WriteOnly))
                 file.write(settings);
         }
-        window = std::make_unique<MediaWidget>(dir.path());
+        // no media service: the rows keep what the test gives them
+        window = std::make_unique<MediaWidget>(
+            dir.path(), std::make_shared<nowstrip::testing::ScriptedMediaService>(/*is_available=*/false));
     }
 };
 

@@ -1,0 +1,115 @@
+#include "media_worker.h"
+
+#include "session_selection.h"
+
+#include <array>
+#include <utility>
+
+namespace nowstrip {
+
+namespace {
+
+struct CommandWord {
+    const char* word;
+    Command command;
+};
+
+constexpr std::array<CommandWord, 4> COMMAND_WORDS = {{
+    {"play", Command::play},
+    {"pause", Command::pause},
+    {"next", Command::next},
+    {"prev", Command::previous},
+}};
+
+QString text_or_unknown(const std::string& text) {
+    return text.empty() ? QStringLiteral("Unknown") : QString::fromStdString(text);
+}
+
+} // namespace
+
+MediaWorker::MediaWorker(std::shared_ptr<MediaService> media_service)
+    : QThread(nullptr)
+    , service(std::move(media_service)) {
+    qRegisterMetaType<NowPlaying>();
+}
+
+MediaWorker::~MediaWorker() {
+    stop();
+}
+
+std::unique_ptr<MediaSession> MediaWorker::get_valid_session(SessionManager& manager) {
+    return select_session(manager);
+}
+
+std::optional<NowPlaying> MediaWorker::read_snapshot(SessionManager& manager) {
+    NowPlaying snapshot;
+    const auto session = get_valid_session(manager);
+    if (!session)
+        return snapshot;
+
+    const auto properties = session->media_properties();
+    if (properties.status == CallStatus::failed)
+        return std::nullopt;
+    if (properties.status == CallStatus::ok) {
+        snapshot.title = text_or_unknown(properties.value.title);
+        snapshot.artist = text_or_unknown(properties.value.artist);
+    }
+
+    const auto status = session->playback_status();
+    if (status.status == CallStatus::failed)
+        return std::nullopt;
+    if (status.status == CallStatus::ok)
+        snapshot.status =
+            status.value == STATUS_PLAYING ? QStringLiteral("PLAYING") : QStringLiteral("PAUSED");
+    return snapshot;
+}
+
+void MediaWorker::send_command(const QString& word) {
+    if (!service->available())
+        return;
+    const auto manager = service->request_manager();
+    if (!manager)
+        return;
+    const auto session = get_valid_session(*manager);
+    if (!session)
+        return;
+    for (const auto& entry : COMMAND_WORDS) {
+        if (word == QLatin1String(entry.word)) {
+            session->send(entry.command);
+            return;
+        }
+    }
+}
+
+void MediaWorker::stop() {
+    {
+        std::lock_guard lock(stop_mutex);
+        stop_requested = true;
+    }
+    stop_wake.notify_all();
+    // Bounded by the backend's call timeouts: the tick in progress finishes, no other starts.
+    wait();
+}
+
+void MediaWorker::run() {
+    if (!service->available())
+        return;
+    loop();
+}
+
+void MediaWorker::loop() {
+    const auto manager = service->request_manager();
+    if (!manager)
+        return;
+    do {
+        if (auto snapshot = read_snapshot(*manager))
+            Q_EMIT data_signal(*snapshot);
+    } while (pause());
+}
+
+bool MediaWorker::pause() {
+    std::unique_lock lock(stop_mutex);
+    return !stop_wake.wait_for(lock, TICK_PAUSE, [this] { return stop_requested; });
+}
+
+} // namespace nowstrip

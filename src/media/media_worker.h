@@ -1,0 +1,58 @@
+#pragma once
+
+#include "media_service.h"
+#include "now_playing.h"
+
+#include <QString>
+#include <QThread>
+
+#include <chrono>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace nowstrip {
+
+// The poller: on its own thread, picks a media session every tick and hands a snapshot of it to
+// the GUI thread through data_signal. Also sends transport commands, on the caller's thread.
+class MediaWorker : public QThread {
+    Q_OBJECT
+public:
+    static constexpr auto TICK_PAUSE = std::chrono::milliseconds(250);
+
+    explicit MediaWorker(std::shared_ptr<MediaService> service);
+    // Stops the thread first: a QThread destroyed while running takes the process down.
+    ~MediaWorker() override;
+
+    static std::unique_ptr<MediaSession> get_valid_session(SessionManager& manager);
+    // One tick's snapshot, or nothing when a call after the selection failed.
+    static std::optional<NowPlaying> read_snapshot(SessionManager& manager);
+
+    // "play", "pause", "next" or "prev" to the selected session, with a manager of its own;
+    // returns when the session has taken it. Any other word does nothing.
+    void send_command(const QString& word);
+
+    // Ends the poller after the call in progress and waits for it. Safe to call more than once.
+    void stop();
+
+Q_SIGNALS:
+    void data_signal(const nowstrip::NowPlaying& snapshot);
+
+protected:
+    void run() override;
+
+private:
+    void loop();
+    // Sleeps one pause unless asked to stop; false once stopping.
+    bool pause();
+
+    std::shared_ptr<MediaService> service;
+    // Only the stop request crosses threads; the poller's data never does.
+    std::mutex stop_mutex;
+    std::condition_variable stop_wake;
+    bool stop_requested = false;
+};
+
+} // namespace nowstrip

@@ -1,0 +1,304 @@
+#include "media_worker.h"
+#include "scripted_media_service.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <optional>
+
+using namespace nowstrip;
+using namespace nowstrip::testing;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(nowstrip::testing::Listing)
+Q_DECLARE_METATYPE(std::optional<nowstrip::NowPlaying>)
+
+namespace {
+
+using Props = Reply<MediaProperties>;
+
+NowPlaying snapshot(const QString& title, const QString& artist, const QString& status) {
+    return {title, artist, status};
+}
+
+const NowPlaying DEFAULT;
+
+// Collects the snapshots that reach the GUI thread.
+class Receiver : public QObject {
+public:
+    explicit Receiver(MediaWorker& worker) {
+        connect(&worker, &MediaWorker::data_signal, this, [this](const NowPlaying& s) {
+            received.push_back(s);
+            on_gui_thread = on_gui_thread && QThread::currentThread() == thread();
+        });
+    }
+    std::vector<NowPlaying> received;
+    bool on_gui_thread = true;
+};
+
+} // namespace
+
+class TestMediaWorker : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void tick_data();
+    void tick();
+
+    void emits_on_the_gui_thread_every_tick();
+    void failed_tick_emits_nothing_and_waits_a_pause();
+    void failed_manager_request_ends_polling_for_good();
+    void unavailable_service_ends_the_thread_at_once();
+    void stop_interrupts_the_pause();
+    void stop_waits_for_a_hanging_call();
+
+    void command_data();
+    void command();
+    void command_uses_a_fresh_manager_each_time();
+    void command_does_nothing_without_a_service();
+};
+
+void TestMediaWorker::tick_data() {
+    QTest::addColumn<Listing>("listing");
+    QTest::addColumn<std::optional<NowPlaying>>("emitted");
+
+    const auto playing_4 = Reply<int>::ok(STATUS_PLAYING);
+    QTest::newRow("no session: default") << Listing::ok({}) << std::optional(DEFAULT);
+    QTest::newRow("listing fails: default") << Listing::failed() << std::optional(DEFAULT);
+    QTest::newRow("all ignored: default")
+        << Listing::ok({playing("mpv", "x", "y")}) << std::optional(DEFAULT);
+    QTest::newRow("playing") << Listing::ok({playing("vlc", "Song", "Band")})
+                             << std::optional(snapshot("Song", "Band", "PLAYING"));
+    QTest::newRow("non-ASCII texts intact")
+        << Listing::ok({playing("vlc", "Déjà Vu – 夜に駆ける 🎵", "Beyoncé")})
+        << std::optional(snapshot(QStringLiteral("Déjà Vu – 夜に駆ける 🎵"),
+                                  QStringLiteral("Beyoncé"), "PLAYING"));
+    QTest::newRow("empty title: Unknown") << Listing::ok({playing("vlc", "", "Band")})
+                                          << std::optional(snapshot("Unknown", "Band", "PLAYING"));
+    QTest::newRow("empty artist: Unknown") << Listing::ok({playing("vlc", "Song", "")})
+                                           << std::optional(snapshot("Song", "Unknown", "PLAYING"));
+    QTest::newRow("blank title kept") << Listing::ok({playing("vlc", "   ", "Band")})
+                                      << std::optional(snapshot("   ", "Band", "PLAYING"));
+    QTest::newRow("properties absent")
+        << Listing::ok({session("vlc", playing_4, Props::absent())})
+        << std::optional(snapshot("Waiting...", "Desktop", "PLAYING"));
+    QTest::newRow("playback info absent: IDLE")
+        << Listing::ok({session("vlc", Reply<int>::absent(), Props::ok({"Song", "Band"}))})
+        << std::optional(snapshot("Song", "Band", "IDLE"));
+    for (int status : {0, STATUS_STOPPED, STATUS_PAUSED, 7})
+        QTest::addRow("status %d: PAUSED", status)
+            << Listing::ok({session("vlc", Reply<int>::ok(status), Props::ok({"S", "B"}))})
+            << std::optional(snapshot("S", "B", "PAUSED"));
+    QTest::newRow("properties fail: nothing")
+        << Listing::ok({session("vlc", playing_4, Props::failed())}) << std::optional<NowPlaying>();
+
+    auto scan_fails_tick_reads = session("vlc", Reply<int>::failed(), Props::ok({"S", "B"}));
+    scan_fails_tick_reads.playback.push_back(Reply<int>::ok(STATUS_PAUSED));
+    QTest::newRow("info failed in the scan, read in the tick")
+        << Listing::ok({scan_fails_tick_reads}) << std::optional(snapshot("S", "B", "PAUSED"));
+    QTest::newRow("info failed in the scan and in the tick")
+        << Listing::ok({session("vlc", Reply<int>::failed(), Props::ok({"S", "B"}))})
+        << std::optional<NowPlaying>();
+    auto info_fails_in_tick = playing("vlc", "S", "B");
+    info_fails_in_tick.playback.push_back(Reply<int>::failed());
+    QTest::newRow("info fails in the tick: nothing")
+        << Listing::ok({info_fails_in_tick}) << std::optional<NowPlaying>();
+}
+
+void TestMediaWorker::tick() {
+    QFETCH(Listing, listing);
+    QFETCH(std::optional<NowPlaying>, emitted);
+    ScriptedMediaService service;
+    service.script({listing});
+    auto manager = service.request_manager();
+
+    const auto result = MediaWorker::read_snapshot(*manager);
+
+    QCOMPARE(result.has_value(), emitted.has_value());
+    if (emitted) {
+        QCOMPARE(result->title, emitted->title);
+        QCOMPARE(result->artist, emitted->artist);
+        QCOMPARE(result->status, emitted->status);
+    }
+}
+
+void TestMediaWorker::emits_on_the_gui_thread_every_tick() {
+    auto service = std::make_shared<ScriptedMediaService>();
+    service->set_sessions({paused("a"), playing("b", "Song", "Band")});
+    MediaWorker worker(service);
+    Receiver receiver(worker);
+    worker.start();
+
+    QTRY_VERIFY_WITH_TIMEOUT(receiver.received.size() >= 3, 5000);
+    worker.stop();
+    QVERIFY(receiver.on_gui_thread);
+    for (const auto& s : receiver.received)
+        QCOMPARE(s, snapshot("Song", "Band", "PLAYING"));
+    QCOMPARE(service->count("request_manager"), 1); // the manager serves every tick
+}
+
+void TestMediaWorker::failed_tick_emits_nothing_and_waits_a_pause() {
+    auto service = std::make_shared<ScriptedMediaService>();
+    service->script({Listing::ok({session("vlc", Reply<int>::ok(STATUS_PLAYING), Props::failed())}),
+                     Listing::ok({playing("vlc", "Second", "Tick")})});
+    MediaWorker worker(service);
+    Receiver receiver(worker);
+    worker.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!receiver.received.empty(), 5000);
+    worker.stop();
+
+    QCOMPARE(receiver.received.front(), snapshot("Second", "Tick", "PLAYING"));
+    std::vector<std::chrono::steady_clock::time_point> listings;
+    for (const auto& call : service->calls())
+        if (call.text == "sessions")
+            listings.push_back(call.at);
+    QVERIFY(listings.size() >= 2);
+    const auto gap = listings[1] - listings[0];
+    QVERIFY2(gap >= MediaWorker::TICK_PAUSE, "the failed tick was not followed by a pause");
+    QVERIFY2(gap < 5s, "the next tick never came");
+}
+
+void TestMediaWorker::failed_manager_request_ends_polling_for_good() {
+    auto service = std::make_shared<ScriptedMediaService>();
+    service->fail_manager_requests();
+    MediaWorker worker(service);
+    Receiver receiver(worker);
+    worker.start();
+    QVERIFY(worker.wait(5000));
+    QTest::qWait(600);
+    QVERIFY(receiver.received.empty());
+    QCOMPARE(service->log(), std::vector<std::string>{"request_manager"});
+}
+
+void TestMediaWorker::unavailable_service_ends_the_thread_at_once() {
+    auto service = std::make_shared<ScriptedMediaService>(false);
+    service->set_sessions({playing("vlc")});
+    MediaWorker worker(service);
+    Receiver receiver(worker);
+    worker.start();
+    QVERIFY(worker.wait(5000));
+    QCoreApplication::processEvents();
+    QVERIFY(receiver.received.empty());
+    QVERIFY(service->log().empty());
+}
+
+void TestMediaWorker::stop_interrupts_the_pause() {
+    auto service = std::make_shared<ScriptedMediaService>();
+    // A long pause between ticks would show up as a late stop.
+    MediaWorker worker(service);
+    worker.start();
+    QTRY_VERIFY_WITH_TIMEOUT(service->count("sessions") >= 1, 5000);
+    QElapsedTimer timer;
+    timer.start();
+    worker.stop();
+    QVERIFY(worker.isFinished());
+    QVERIFY2(timer.elapsed() < 200, qPrintable(QString::number(timer.elapsed())));
+    const auto after = service->log().size();
+    QTest::qWait(400);
+    QCOMPARE(service->log().size(), after);
+}
+
+void TestMediaWorker::stop_waits_for_a_hanging_call() {
+    auto service = std::make_shared<ScriptedMediaService>();
+    service->set_sessions({playing("vlc")});
+    service->hang("media_properties vlc", 400ms);
+    auto worker = std::make_unique<MediaWorker>(service);
+    worker->start();
+    QTRY_VERIFY_WITH_TIMEOUT(service->count("media_properties vlc") >= 1, 5000);
+    worker->stop();
+    QVERIFY(worker->isFinished());
+    worker.reset(); // must not abort: the thread is over
+    QCOMPARE(service->count("sessions"), 1);
+}
+
+void TestMediaWorker::command_data() {
+    QTest::addColumn<Listing>("listing");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("sent"); // the last call logged
+
+    const auto two = Listing::ok({paused("a"), playing("b"), playing("c")});
+    QTest::newRow("play") << two << "play"
+                          << "send play b";
+    QTest::newRow("pause") << two << "pause"
+                           << "send pause b";
+    QTest::newRow("next") << two << "next"
+                          << "send next b";
+    QTest::newRow("prev") << two << "prev"
+                          << "send previous b";
+    QTest::newRow("none playing: last") << Listing::ok({paused("a"), paused("b")}) << "next"
+                                        << "send next b";
+    // Unknown words still select, then send nothing.
+    QTest::newRow("unknown word") << two << "stop"
+                                  << "playback_status b";
+    QTest::newRow("case matters") << two << "Play"
+                                  << "playback_status b";
+    QTest::newRow("empty word") << two << ""
+                                << "playback_status b";
+    QTest::newRow("no session") << Listing::ok({}) << "play"
+                                << "sessions";
+    QTest::newRow("all ignored") << Listing::ok({playing("mpv"), paused("lively")}) << "play"
+                                 << "app_id lively";
+    QTest::newRow("listing fails") << Listing::failed() << "play"
+                                   << "sessions";
+}
+
+void TestMediaWorker::command() {
+    QFETCH(Listing, listing);
+    QFETCH(QString, word);
+    QFETCH(QString, sent);
+    auto service = std::make_shared<ScriptedMediaService>();
+    service->script({listing});
+    MediaWorker worker(service);
+
+    worker.send_command(word);
+
+    const auto log = service->log();
+    QCOMPARE(log.front(), std::string("request_manager"));
+    QCOMPARE(QString::fromStdString(log.back()), sent);
+    QCOMPARE(service->count("sessions"), 1);
+}
+
+void TestMediaWorker::command_uses_a_fresh_manager_each_time() {
+    auto service = std::make_shared<ScriptedMediaService>();
+    service->set_sessions({playing("vlc")});
+    MediaWorker worker(service);
+    worker.start(); // the poller's manager is never lent to a command
+    QTRY_VERIFY_WITH_TIMEOUT(service->count("sessions") >= 1, 5000);
+
+    worker.send_command(QStringLiteral("pause"));
+    worker.send_command(QStringLiteral("play"));
+    worker.stop();
+
+    std::vector<int> poller_managers;
+    std::vector<int> command_managers;
+    for (const auto& call : service->calls()) {
+        if (call.text.rfind("send ", 0) == 0)
+            command_managers.push_back(call.manager);
+        else if (call.text == "media_properties vlc")
+            poller_managers.push_back(call.manager);
+    }
+    QCOMPARE(command_managers.size(), std::size_t(2));
+    QCOMPARE(service->count("request_manager"), 3);
+    QVERIFY(command_managers[0] != command_managers[1]);
+    for (int m : poller_managers) {
+        QVERIFY(m != command_managers[0]);
+        QVERIFY(m != command_managers[1]);
+    }
+}
+
+void TestMediaWorker::command_does_nothing_without_a_service() {
+    auto service = std::make_shared<ScriptedMediaService>(false);
+    service->set_sessions({playing("vlc")});
+    MediaWorker worker(service);
+    worker.send_command(QStringLiteral("play"));
+    QVERIFY(service->log().empty());
+
+    auto failing = std::make_shared<ScriptedMediaService>();
+    failing->set_sessions({playing("vlc")});
+    failing->fail_manager_requests();
+    MediaWorker second(failing);
+    second.send_command(QStringLiteral("play"));
+    QCOMPARE(failing->log(), std::vector<std::string>{"request_manager"});
+}
+
+QTEST_GUILESS_MAIN(TestMediaWorker)
+#include "media_worker_test.moc"

@@ -1,0 +1,150 @@
+#include "media_worker.h"
+#include "platform_media_service.h"
+#include "private_bus.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <cstdio>
+#include <unistd.h>
+
+using namespace nowstrip;
+using namespace nowstrip::testing;
+
+namespace {
+
+const QString VLC_TITLE = QStringLiteral("Déjà Vu – 夜に駆ける 测试 🎵");
+const QString VLC_ARTIST = QStringLiteral("Beyoncé");
+const QString MPV_TITLE = QStringLiteral("Never Shown");
+
+const QStringList TOOLS = {QStringLiteral("dbus-daemon"), QStringLiteral("cvlc"),
+                           QStringLiteral("mpv"), QStringLiteral("sox")};
+
+} // namespace
+
+// Real players on a private bus: VLC is shown and commanded, mpv is never shown.
+class TestMprisPlayers : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void shows_vlc_and_never_mpv();
+    void pause_reaches_vlc();
+    void exited_player_leaves_the_next_tick();
+
+private:
+    bool make_tone(const QString& file, const QString& title, const QString& artist);
+    QString vlc_status();
+
+    PrivateBus bus;
+    ChildProcess vlc;
+    ChildProcess mpv;
+    std::unique_ptr<MediaWorker> worker;
+    std::vector<NowPlaying> received;
+};
+
+bool TestMprisPlayers::make_tone(const QString& file, const QString& title, const QString& artist) {
+    QProcess sox;
+    sox.start(QStringLiteral("sox"),
+              {"-n", "-r", "44100", "-c", "2", "--comment", "TITLE=" + title, "--add-comment",
+               "ARTIST=" + artist, file, "synth", "60", "sine", "440", "vol", "0.1"});
+    return sox.waitForFinished(30000) && sox.exitCode() == 0;
+}
+
+QString TestMprisPlayers::vlc_status() {
+    // Read from VLC itself, not through the code under test.
+    static auto connection =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("observer"));
+    auto message = QDBusMessage::createMethodCall(
+        QStringLiteral("org.mpris.MediaPlayer2.vlc"), QStringLiteral("/org/mpris/MediaPlayer2"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    message << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("PlaybackStatus");
+    const auto reply = connection.call(message, QDBus::Block, 2000);
+    if (reply.arguments().size() != 1)
+        return {};
+    return qvariant_cast<QDBusVariant>(reply.arguments().first()).variant().toString();
+}
+
+void TestMprisPlayers::initTestCase() {
+    QVERIFY2(bus.start(), qPrintable(bus.error()));
+    const QDir dir(bus.directory());
+    const QString media = dir.filePath(QStringLiteral("media"));
+    QVERIFY(dir.mkpath(media));
+    QFile::setPermissions(media, QFile::permissions(media) | QFile::ReadOther | QFile::ExeOther);
+    const QString vlc_file = media + QStringLiteral("/vlc.ogg");
+    const QString mpv_file = media + QStringLiteral("/mpv.ogg");
+    QVERIFY(make_tone(vlc_file, VLC_TITLE, VLC_ARTIST));
+    QVERIFY(make_tone(mpv_file, MPV_TITLE, QStringLiteral("Hidden")));
+    QFile::setPermissions(vlc_file, QFile::permissions(vlc_file) | QFile::ReadOther);
+
+    qunsetenv("DISPLAY");
+    qunsetenv("WAYLAND_DISPLAY");
+    const QString home = dir.filePath(QStringLiteral("home"));
+    QVERIFY(dir.mkpath(home));
+    // mpv joins the bus first: it would be shown if the ignore rule did not drop it.
+    QVERIFY(mpv.start(QStringLiteral("env"), {"HOME=" + home, "mpv", "--no-video", "--ao=null",
+                                              "--no-terminal", "--loop-playlist=inf", mpv_file}));
+    QTest::qWait(1500);
+
+    QStringList vlc_command = {
+        "HOME=" + home, "XDG_RUNTIME_DIR=" + home, "cvlc", "--no-video", "--aout=dummy", "--loop",
+        vlc_file};
+    QString program = QStringLiteral("env");
+    if (geteuid() == 0) {
+        // VLC refuses to run as root.
+        QVERIFY(QProcess::execute(QStringLiteral("chown"), {"65534:65534", home}) == 0);
+        vlc_command =
+            QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "env"} + vlc_command;
+        program = QStringLiteral("setpriv");
+    }
+    QVERIFY(vlc.start(program, vlc_command));
+
+    worker = std::make_unique<MediaWorker>(make_platform_media_service());
+    connect(worker.get(), &MediaWorker::data_signal, this,
+            [this](const NowPlaying& s) { received.push_back(s); });
+    worker->start();
+}
+
+void TestMprisPlayers::shows_vlc_and_never_mpv() {
+    QTRY_VERIFY_WITH_TIMEOUT(!received.empty() && received.back().status == "PLAYING" &&
+                                 received.back().title == VLC_TITLE,
+                             20000);
+    QCOMPARE(received.back().artist, VLC_ARTIST);
+    for (const auto& s : received)
+        QVERIFY2(s.title != MPV_TITLE, "mpv was shown");
+}
+
+void TestMprisPlayers::pause_reaches_vlc() {
+    worker->send_command(QStringLiteral("pause"));
+    QTRY_COMPARE_WITH_TIMEOUT(vlc_status(), QStringLiteral("Paused"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(received.back().status, QStringLiteral("PAUSED"), 5000);
+    QCOMPARE(received.back().title, VLC_TITLE);
+}
+
+void TestMprisPlayers::exited_player_leaves_the_next_tick() {
+    vlc.stop();
+    // Only the ignored mpv is left: the default snapshot, and the ticks go on.
+    QTRY_COMPARE_WITH_TIMEOUT(received.back(), NowPlaying(), 5000);
+    const auto count = received.size();
+    QTRY_VERIFY_WITH_TIMEOUT(received.size() >= count + 2, 5000);
+    QCOMPARE(received.back(), NowPlaying());
+    worker->stop();
+}
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    for (const auto& tool : TOOLS) {
+        if (QStandardPaths::findExecutable(tool).isEmpty()) {
+            std::fprintf(stderr, "%s is not installed (scripts/setup.sh --tests)\n",
+                         qPrintable(tool));
+            return qgetenv("CI") == "true" ? 1 : 77;
+        }
+    }
+    TestMprisPlayers test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "mpris_players_test.moc"

@@ -1,0 +1,105 @@
+#include "private_bus.h"
+
+#include <QFile>
+
+namespace nowstrip::testing {
+
+namespace {
+
+const char* BUS_CONFIG =
+    R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:path=%1/bus.sock</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+
+} // namespace
+
+PrivateBus::~PrivateBus() {
+    if (daemon.state() != QProcess::NotRunning) {
+        daemon.terminate();
+        if (!daemon.waitForFinished(3000)) {
+            daemon.kill();
+            daemon.waitForFinished(3000);
+        }
+    }
+}
+
+bool PrivateBus::start() {
+    if (!dir.isValid()) {
+        problem = QStringLiteral("no temporary directory");
+        return false;
+    }
+    // Players running as another user must reach the socket.
+    QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ReadOther |
+                                          QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+    QFile config(dir.filePath(QStringLiteral("bus.conf")));
+    if (!config.open(QIODevice::WriteOnly)) {
+        problem = QStringLiteral("cannot write the bus config");
+        return false;
+    }
+    config.write(QString::fromLatin1(BUS_CONFIG).arg(dir.path()).toUtf8());
+    config.close();
+
+    daemon.start(QStringLiteral("dbus-daemon"),
+                 {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
+                  QStringLiteral("--print-address=1")});
+    if (!daemon.waitForStarted(5000)) {
+        problem = QStringLiteral("dbus-daemon did not start");
+        return false;
+    }
+    while (!daemon.canReadLine()) {
+        if (!daemon.waitForReadyRead(5000)) {
+            problem = QStringLiteral("dbus-daemon printed no address: ") +
+                      QString::fromLocal8Bit(daemon.readAllStandardError());
+            return false;
+        }
+    }
+    const QByteArray address = daemon.readLine().trimmed();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    return true;
+}
+
+ChildProcess::~ChildProcess() {
+    stop();
+}
+
+bool ChildProcess::start(const QString& program, const QStringList& args,
+                         const QByteArray& ready_line, int timeout_ms) {
+    process.setProcessChannelMode(ready_line.isEmpty() ? QProcess::ForwardedChannels
+                                                       : QProcess::ForwardedErrorChannel);
+    process.start(program, args);
+    if (!process.waitForStarted(timeout_ms))
+        return false;
+    if (ready_line.isEmpty())
+        return true;
+    while (true) {
+        while (process.canReadLine())
+            if (process.readLine().trimmed() == ready_line)
+                return true;
+        if (!process.waitForReadyRead(timeout_ms))
+            return false;
+    }
+}
+
+void ChildProcess::stop() {
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+} // namespace nowstrip::testing
