@@ -36,8 +36,12 @@ void MediaWidget::contextMenuEvent(QContextMenuEvent* event) {
     hooks.upd_set = [this](const std::string& key, const SettingsRecord& value, bool commit) {
         upd_set(key, value, commit);
     };
-    hooks.save = [this] { save(); };
-    hooks.choose_color = [this] { choose_color(); };
+    hooks.save = [this] {
+        save();
+    };
+    hooks.choose_color = [this] {
+        choose_color();
+    };
     const std::unique_ptr<QMenu> menu(build_customise_menu(hooks, settings, loaded_fonts));
     menu->exec(event->globalPos());
 }

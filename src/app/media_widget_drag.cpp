@@ -32,9 +32,8 @@ void MediaWidget::mouseMoveEvent(QMouseEvent* event) {
         resize(std::max(MIN_DRAG_WIDTH, grown), height());
     } else {
         // std::lround takes halves away from zero.
-        move(drag_start_geo.topLeft() +
-             QPoint(static_cast<int>(std::lround(delta.x())),
-                    static_cast<int>(std::lround(delta.y()))));
+        move(drag_start_geo.topLeft() + QPoint(static_cast<int>(std::lround(delta.x())),
+                                               static_cast<int>(std::lround(delta.y()))));
     }
     event->accept();
 }

@@ -17,8 +17,9 @@ QList<QRect> screen_rects() {
 QPoint reachable_position(const QRect& saved, const QList<QRect>& screens, const QPoint& fallback) {
     if (screens.isEmpty())
         return saved.topLeft();
-    const bool visible = std::any_of(screens.begin(), screens.end(),
-                                     [&saved](const QRect& screen) { return screen.intersects(saved); });
+    const bool visible = std::any_of(screens.begin(), screens.end(), [&saved](const QRect& screen) {
+        return screen.intersects(saved);
+    });
     return visible ? saved.topLeft() : fallback;
 }
 

@@ -105,13 +105,13 @@ void add_family_entries(QMenu* menu, const CustomiseHooks& hooks, const QString&
                         const QStringList& loaded_fonts) {
     for (const QString& family : menu_family_order(loaded_fonts)) {
         // A lone "&" would mark a mnemonic and vanish from the shown name.
-        QAction* entry = menu->addAction(QString(family).replace(QLatin1Char('&'), QLatin1String("&&")));
+        QAction* entry =
+            menu->addAction(QString(family).replace(QLatin1Char('&'), QLatin1String("&&")));
         entry->setCheckable(true);
         entry->setChecked(family == current);
-        QObject::connect(entry, &QAction::triggered, hooks.window,
-                         [upd_set = hooks.upd_set, family] {
-                             upd_set("font", family.toStdString(), true);
-                         });
+        QObject::connect(
+            entry, &QAction::triggered, hooks.window,
+            [upd_set = hooks.upd_set, family] { upd_set("font", family.toStdString(), true); });
     }
 }
 
@@ -142,7 +142,9 @@ void add_slider(QMenu* menu, const QString& label, int lowest, int highest, doub
     slider->setStyleSheet(SETTING_SLIDER_STYLE);
 
     // Connected only now, so opening the menu changes and writes nothing.
-    auto val_changed = [on_change](int position) { on_change(position / SLIDER_FACTOR, false); };
+    auto val_changed = [on_change](int position) {
+        on_change(position / SLIDER_FACTOR, false);
+    };
     QObject::connect(slider, &QSlider::valueChanged, menu, val_changed);
     QObject::connect(slider, &QSlider::sliderReleased, menu, on_release);
 

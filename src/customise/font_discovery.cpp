@@ -11,8 +11,8 @@ QStringList discover_fonts(const QString& base_dir) {
     const QString folder = QDir(base_dir).filePath(QString::fromLatin1(FONTS_FOLDER));
     // QDirIterator never sorts: entries come in the order the file system lists them. A "fonts"
     // that is a file or cannot be read yields no entries, as if it were not there.
-    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System |
-                                     QDir::NoDotAndDotDot);
+    QDirIterator entries(folder,
+                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (entries.hasNext()) {
         entries.next();
         const QString name = entries.fileName();
