@@ -38,8 +38,8 @@ MouseStep release(Qt::MouseButton button, QPointF global, Qt::MouseButtons still
 // are handed straight to the window's own event dispatch.
 class DragProbe : public MediaWidget {
 public:
-    using MediaWidget::MediaWidget;
     using MediaWidget::event;
+    using MediaWidget::MediaWidget;
 };
 
 // Local coordinates follow the window's current place, as the window system gives them.
@@ -114,17 +114,19 @@ void DragTest::drag_table_data() {
         << 750 << MouseSteps{press(L, {840, 150}), drag_to({838.1, 150}), release(L, {838.1, 150})}
         << QRect(100, 100, 749, 180) << "..s";
     QTest::newRow("move by -0.5 rounds one pixel left and up")
-        << 750 << MouseSteps{press(L, {300, 150}), drag_to({299.5, 149.5}), release(L, {299.5, 149.5})}
+        << 750
+        << MouseSteps{press(L, {300, 150}), drag_to({299.5, 149.5}), release(L, {299.5, 149.5})}
         << QRect(99, 99, 750, 180) << "..s";
     QTest::newRow("move by +0.5 rounds one pixel right and down")
-        << 750 << MouseSteps{press(L, {300, 150}), drag_to({300.5, 150.5}), release(L, {300.5, 150.5})}
+        << 750
+        << MouseSteps{press(L, {300, 150}), drag_to({300.5, 150.5}), release(L, {300.5, 150.5})}
         << QRect(101, 101, 750, 180) << "..s";
     QTest::newRow("move by -0.4 stays")
-        << 750 << MouseSteps{press(L, {300, 150}), drag_to({299.6, 149.6}), release(L, {299.6, 149.6})}
+        << 750
+        << MouseSteps{press(L, {300, 150}), drag_to({299.6, 149.6}), release(L, {299.6, 149.6})}
         << QRect(100, 100, 750, 180) << "..s";
     QTest::newRow("right button starts nothing")
-        << 750
-        << MouseSteps{press(R, {300, 150}), drag_to({400, 200}, R), release(R, {400, 200})}
+        << 750 << MouseSteps{press(R, {300, 150}), drag_to({400, 200}, R), release(R, {400, 200})}
         << QRect(100, 100, 750, 180) << "...";
     QTest::newRow("middle button starts nothing")
         << 750
@@ -135,20 +137,27 @@ void DragTest::drag_table_data() {
         << 750 << MouseSteps{release(L, {300, 150}), drag_to({350, 150})}
         << QRect(100, 100, 750, 180) << "..";
     QTest::newRow("right press during a left drag stops following, right release saves")
-        << 750
-        << MouseSteps{press(L, {300, 150}), drag_to({320, 150}),
-                      press(R, {320, 150}, Qt::LeftButton), drag_to({400, 150}, L | R),
-                      release(R, {400, 150}, L), drag_to({450, 150}), release(L, {450, 150})}
+        << 750 << MouseSteps{press(L, {300, 150}),
+                             drag_to({320, 150}),
+                             press(R, {320, 150}, Qt::LeftButton),
+                             drag_to({400, 150}, L | R),
+                             release(R, {400, 150}, L),
+                             drag_to({450, 150}),
+                             release(L, {450, 150})}
         << QRect(120, 100, 750, 180) << "....s..";
     QTest::newRow("right press during a left drag stops following, left release saves")
-        << 750
-        << MouseSteps{press(L, {300, 150}), drag_to({320, 150}),
-                      press(R, {320, 150}, Qt::LeftButton), drag_to({400, 150}, L | R),
-                      release(L, {400, 150}, R), drag_to({450, 150}, R), release(R, {450, 150})}
+        << 750 << MouseSteps{press(L, {300, 150}),
+                             drag_to({320, 150}),
+                             press(R, {320, 150}, Qt::LeftButton),
+                             drag_to({400, 150}, L | R),
+                             release(L, {400, 150}, R),
+                             drag_to({450, 150}, R),
+                             release(R, {450, 150})}
         << QRect(120, 100, 750, 180) << "....s..";
     QTest::newRow("a move with no button held does not drag")
         << 750
-        << MouseSteps{press(L, {300, 150}), drag_to({400, 150}, Qt::NoButton), release(L, {400, 150})}
+        << MouseSteps{press(L, {300, 150}), drag_to({400, 150}, Qt::NoButton),
+                      release(L, {400, 150})}
         << QRect(100, 100, 750, 180) << "..s";
     QTest::newRow("a second left press chooses the mode anew")
         << 750
@@ -204,8 +213,8 @@ void DragTest::cursor_shape_follows_resize_zone_data() {
     QTest::newRow("0 of 750") << 750 << 0.0 << Qt::MouseButtons() << Qt::ArrowCursor;
     QTest::newRow("731 of 900") << 900 << 731.0 << Qt::MouseButtons() << Qt::ArrowCursor;
     QTest::newRow("881 of 900") << 900 << 881.0 << Qt::MouseButtons() << Qt::SizeHorCursor;
-    QTest::newRow("right button held") << 750 << 740.0 << Qt::MouseButtons(Qt::RightButton)
-                                       << Qt::SizeHorCursor;
+    QTest::newRow("right button held")
+        << 750 << 740.0 << Qt::MouseButtons(Qt::RightButton) << Qt::SizeHorCursor;
 }
 
 void DragTest::cursor_shape_follows_resize_zone() {

@@ -29,15 +29,18 @@ void ScreenPlacementTest::placement_data() {
     QTest::newRow("on the primary screen") << QRect(300, 40, 750, 180) << two << QPoint(300, 40);
     QTest::newRow("on the left screen, negative x kept")
         << QRect(-900, 200, 750, 180) << two << QPoint(-900, 200);
-    QTest::newRow("straddling both screens") << QRect(-300, 10, 750, 180) << two << QPoint(-300, 10);
+    QTest::newRow("straddling both screens")
+        << QRect(-300, 10, 750, 180) << two << QPoint(-300, 10);
     QTest::newRow("one pixel overlapping the corner")
         << QRect(1919, 1079, 750, 180) << two << QPoint(1919, 1079);
-    QTest::newRow("just right of the primary screen") << QRect(1920, 0, 750, 180) << two << fallback;
+    QTest::newRow("just right of the primary screen")
+        << QRect(1920, 0, 750, 180) << two << fallback;
     QTest::newRow("below the left screen, beside the primary")
         << QRect(-1000, 1024, 750, 180) << two << fallback;
     QTest::newRow("where an unplugged screen was") << QRect(2500, 300, 750, 180) << two << fallback;
     QTest::newRow("above every screen") << QRect(0, -180, 750, 180) << two << fallback;
-    QTest::newRow("no screens known") << QRect(5000, 5000, 750, 180) << QList<QRect>() << QPoint(5000, 5000);
+    QTest::newRow("no screens known")
+        << QRect(5000, 5000, 750, 180) << QList<QRect>() << QPoint(5000, 5000);
 }
 
 void ScreenPlacementTest::placement() {
@@ -51,9 +54,8 @@ void ScreenPlacementTest::window_lost_off_screen_opens_at_default() {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("settings.json"));
-    const QByteArray text = QStringLiteral("{\"x\": %1, \"y\": 20, \"width\": 750}")
-                                .arg(screen.right() + 500)
-                                .toUtf8();
+    const QByteArray text =
+        QStringLiteral("{\"x\": %1, \"y\": 20, \"width\": 750}").arg(screen.right() + 500).toUtf8();
     {
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly));
