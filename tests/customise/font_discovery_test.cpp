@@ -17,7 +17,8 @@ const QString SANS = DEJAVU + QStringLiteral("DejaVuSans.ttf");
 const QString SANS_BOLD = DEJAVU + QStringLiteral("DejaVuSans-Bold.ttf");
 const QString SERIF = DEJAVU + QStringLiteral("DejaVuSerif.ttf");
 const QString MONO = DEJAVU + QStringLiteral("DejaVuSansMono.ttf");
-const QString CANTARELL = QStringLiteral("/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf");
+const QString CANTARELL =
+    QStringLiteral("/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf");
 
 // Sources that are not font files of the system.
 const QString TEXT = QStringLiteral("@text");
@@ -69,7 +70,8 @@ bool make_entry(const QString& path, const QString& source) {
     if (!in.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = in.readAll();
-    return out.write(source == ARIAL ? with_family_name(bytes, QStringLiteral("Arial")) : bytes) > 0;
+    return out.write(source == ARIAL ? with_family_name(bytes, QStringLiteral("Arial")) : bytes) >
+           0;
 }
 
 } // namespace
@@ -106,35 +108,34 @@ void FontDiscoveryTest::discovery_data() {
     QTest::newRow("no fonts folder") << FontsEntry::missing << Entries{} << Order::any;
     QTest::newRow("a file named fonts") << FontsEntry::file << Entries{} << Order::any;
     QTest::newRow("empty fonts folder") << FontsEntry::folder << Entries{} << Order::any;
-    QTest::newRow("suffixes are case-sensitive")
-        << FontsEntry::folder
-        << Entries{{"sans.ttf", SANS, {sans}},
-                   {"cantarell.OTF", CANTARELL, {}},
-                   {"serif.Ttf", SERIF, {}},
-                   {"notes.txt", TEXT, {}}}
-        << Order::any;
-    QTest::newRow("otf in small letters") << FontsEntry::folder
-                                          << Entries{{"cantarell.otf", CANTARELL, {"Cantarell"}}}
-                                          << Order::any;
+    QTest::newRow("suffixes are case-sensitive") << FontsEntry::folder
+                                                 << Entries{{"sans.ttf", SANS, {sans}},
+                                                            {"cantarell.OTF", CANTARELL, {}},
+                                                            {"serif.Ttf", SERIF, {}},
+                                                            {"notes.txt", TEXT, {}}}
+                                                 << Order::any;
+    QTest::newRow("otf in small letters")
+        << FontsEntry::folder << Entries{{"cantarell.otf", CANTARELL, {"Cantarell"}}} << Order::any;
     QTest::newRow("a .ttf holding no font, listed before a valid one")
         << FontsEntry::folder << Entries{{"broken.ttf", TEXT, {}}, {"sans.ttf", SANS, {sans}}}
         << Order::first_listed_first;
     QTest::newRow("sub-folders are not entered")
         << FontsEntry::folder
-        << Entries{{"sub", SUBDIR, {}}, {"folder.ttf", SUBDIR, {}}, {"mono.ttf", MONO, {"DejaVu Sans Mono"}}}
+        << Entries{{"sub", SUBDIR, {}},
+                   {"folder.ttf", SUBDIR, {}},
+                   {"mono.ttf", MONO, {"DejaVu Sans Mono"}}}
         << Order::any;
     QTest::newRow("two files of one family")
         << FontsEntry::folder
         << Entries{{"regular.ttf", SANS, {sans}}, {"bold.ttf", SANS_BOLD, {sans}}} << Order::any;
     QTest::newRow("a family named Arial")
         << FontsEntry::folder << Entries{{"arial.ttf", ARIAL, {"Arial"}}} << Order::any;
-    QTest::newRow("listing order, not name order")
-        << FontsEntry::folder
-        << Entries{{"a.ttf", SANS, {sans}},
-                   {"b.ttf", SERIF, {"DejaVu Serif"}},
-                   {"c.ttf", MONO, {"DejaVu Sans Mono"}},
-                   {"d.otf", CANTARELL, {"Cantarell"}}}
-        << Order::not_name_order;
+    QTest::newRow("listing order, not name order") << FontsEntry::folder
+                                                   << Entries{{"a.ttf", SANS, {sans}},
+                                                              {"b.ttf", SERIF, {"DejaVu Serif"}},
+                                                              {"c.ttf", MONO, {"DejaVu Sans Mono"}},
+                                                              {"d.otf", CANTARELL, {"Cantarell"}}}
+                                                   << Order::not_name_order;
 }
 
 void FontDiscoveryTest::discovery() {
