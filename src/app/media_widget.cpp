@@ -2,6 +2,7 @@
 
 #include "marquee_label.h"
 #include "program_media_service.h"
+#include "screen_placement.h"
 #include "settings_file.h"
 #include "shadow_button.h"
 #include "shadow_label.h"
@@ -45,6 +46,7 @@ MediaWidget::MediaWidget(const QString& base_dir, std::shared_ptr<MediaService> 
     setMouseTracking(true);
     if (setting_flag(settings, "always_on_top"))
         setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    load_fonts();
     init_ui();
     apply_style();
     start_worker(std::move(media));
@@ -128,7 +130,10 @@ void MediaWidget::init_ui() {
 
     // The stored height is carried in the file only; the strip is always this high.
     resize(setting_int(settings, "width"), HEIGHT);
-    move(setting_int(settings, "x"), setting_int(settings, "y"));
+    move(reachable_position(
+        QRect(setting_int(settings, "x"), setting_int(settings, "y"), width(), height()),
+        screen_rects(),
+        QPoint(setting_int(DEFAULT_SETTINGS, "x"), setting_int(DEFAULT_SETTINGS, "y"))));
 }
 
 void MediaWidget::apply_style() {

@@ -4,10 +4,14 @@
 #include "now_playing.h"
 #include "settings_record.h"
 
+#include <QPointF>
+#include <QRect>
 #include <QStringList>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 class QFrame;
 class QHBoxLayout;
@@ -64,7 +68,29 @@ public:
     MarqueeLabel* lbl_artist = nullptr;
     MarqueeLabel* lbl_title = nullptr;
 
+    // Drag to move and resize.
+    enum class DragMode { move, resize };
+    // The rightmost pixel columns (x > width - RESIZE_ZONE) resize instead of moving.
+    static constexpr int RESIZE_ZONE = 20;
+    static constexpr int MIN_DRAG_WIDTH = 450;
+    std::optional<DragMode> drag_mode;
+    QPointF drag_start_pos;
+    QRect drag_start_geo;
+
+    // Fonts folder and the customisation menu.
+    void load_fonts();
+    void upd_set(const std::string& key, const SettingsRecord& value, bool commit = true);
+    void choose_color();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
 private:
+    bool in_resize_zone(double x) const;
+
     void init_ui();
     void start_worker(std::shared_ptr<MediaService> media);
     QString settings_path() const;

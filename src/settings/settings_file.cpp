@@ -80,7 +80,8 @@ bool write_settings_file(const QString& path, const SettingsRecord& record, bool
         return false;
     const std::string text = to_json_text(record);
     // A short write (a full disk, a size limit) reports no error of its own: never commit it.
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+    if (file.write(text.data(), static_cast<qint64>(text.size())) !=
+        static_cast<qint64>(text.size())) {
         file.cancelWriting();
         return false;
     }

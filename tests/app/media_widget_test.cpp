@@ -30,18 +30,20 @@ struct Fixture {
         }
         // no media service: the rows keep what the test gives them
         window = std::make_unique<MediaWidget>(
-            dir.path(), std::make_shared<nowstrip::testing::ScriptedMediaService>(/*is_available=*/false));
+            dir.path(),
+            std::make_shared<nowstrip::testing::ScriptedMediaService>(/*is_available=*/false));
     }
 };
 
 QString expected_style(const QString& family, const QString& color, int caption, int buttons) {
-    return QStringLiteral("QWidget {\n    font-family: '%1';\n}\n"
-                          "QLabel#status {\n    color: %2;\n    font-size: %3px;\n}\n"
-                          "QPushButton {\n    background: rgba(0,0,0,0.01);\n    border: none;\n"
-                          "    color: %2;\n    font-size: %4px;\n    font-weight: 700;\n    padding: 5px;\n}\n"
-                          "QPushButton:hover {\n    color: %2;\n    opacity: 0.7;\n}\n"
-                          "QFrame#line {\n    background: %2;\n    border: none;\n    min-width: 2px;\n"
-                          "    max-width: 2px;\n}\n")
+    return QStringLiteral(
+               "QWidget {\n    font-family: '%1';\n}\n"
+               "QLabel#status {\n    color: %2;\n    font-size: %3px;\n}\n"
+               "QPushButton {\n    background: rgba(0,0,0,0.01);\n    border: none;\n"
+               "    color: %2;\n    font-size: %4px;\n    font-weight: 700;\n    padding: 5px;\n}\n"
+               "QPushButton:hover {\n    color: %2;\n    opacity: 0.7;\n}\n"
+               "QFrame#line {\n    background: %2;\n    border: none;\n    min-width: 2px;\n"
+               "    max-width: 2px;\n}\n")
         .arg(family, color)
         .arg(caption)
         .arg(buttons);
@@ -106,7 +108,8 @@ void TestMediaWidget::layout_tree() {
     QCOMPARE(w.btn_layout->contentsMargins(), QMargins(0, 5, 0, 0));
     QCOMPARE(w.btn_layout->spacing(), 15);
     QCOMPARE(w.btn_layout->alignment(), Qt::Alignment(Qt::AlignRight));
-    const QStringList captions{QStringLiteral("PREV"), QStringLiteral("PLAY"), QStringLiteral("NEXT")};
+    const QStringList captions{QStringLiteral("PREV"), QStringLiteral("PLAY"),
+                               QStringLiteral("NEXT")};
     const QList<nowstrip::ShadowButton*> buttons{w.btn_prev, w.btn_play, w.btn_next};
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(w.btn_layout->itemAt(i)->widget(), static_cast<QWidget*>(buttons[i]));
@@ -140,18 +143,22 @@ void TestMediaWidget::appearance_data() {
     QTest::addColumn<int>("title");
     QTest::addColumn<double>("opacity");
 
-    QTest::newRow("defaults") << QByteArray() << expected_style(QStringLiteral("Segoe UI"), "#ffffff", 13, 11) << 70
+    QTest::newRow("defaults") << QByteArray()
+                              << expected_style(QStringLiteral("Segoe UI"), "#ffffff", 13, 11) << 70
                               << 13 << 24 << 36 << 1.0;
     // 24 x 0.7 is just under 16.8 in double precision: the row shows 16 pixels
-    QTest::newRow("scale 0.7") << QByteArray(R"({"scale": 0.7, "color": "#ff8800", "opacity": 0.2})")
-                               << expected_style(QStringLiteral("Segoe UI"), "#ff8800", 9, 7) << 49 << 9 << 16 << 25
-                               << 0.2;
-    QTest::newRow("row multipliers") << QByteArray(R"({"scale": 1.5, "artist_scale": 0.5, "title_scale": 3.0})")
-                                     << expected_style(QStringLiteral("Segoe UI"), "#ffffff", 19, 16) << 105 << 19
-                                     << 18 << 162 << 1.0;
+    QTest::newRow("scale 0.7") << QByteArray(
+                                      R"({"scale": 0.7, "color": "#ff8800", "opacity": 0.2})")
+                               << expected_style(QStringLiteral("Segoe UI"), "#ff8800", 9, 7) << 49
+                               << 9 << 16 << 25 << 0.2;
+    QTest::newRow("row multipliers")
+        << QByteArray(R"({"scale": 1.5, "artist_scale": 0.5, "title_scale": 3.0})")
+        << expected_style(QStringLiteral("Segoe UI"), "#ffffff", 19, 16) << 105 << 19 << 18 << 162
+        << 1.0;
     QTest::newRow("a quote in the family")
-        << QByteArray(R"({"font": "Jack's \\ Font"})") << expected_style(QStringLiteral("Jack\\'s \\\\ Font"), "#ffffff", 13, 11)
-        << 70 << 13 << 24 << 36 << 1.0;
+        << QByteArray(R"({"font": "Jack's \\ Font"})")
+        << expected_style(QStringLiteral("Jack\\'s \\\\ Font"), "#ffffff", 13, 11) << 70 << 13 << 24
+        << 36 << 1.0;
 }
 
 void TestMediaWidget::appearance() {
@@ -194,7 +201,8 @@ void TestMediaWidget::stored_height_is_never_read() {
     f.window->save();
     QFile file(f.dir.filePath(QStringLiteral("settings.json")));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(file.readAll().startsWith(R"({"x": -40, "y": 30, "width": 900, "height": 400, "scale": 1.0)"));
+    QVERIFY(file.readAll().startsWith(
+        R"({"x": -40, "y": 30, "width": 900, "height": 400, "scale": 1.0)"));
 }
 
 void TestMediaWidget::snapshot_is_shown_data() {
@@ -228,7 +236,8 @@ void TestMediaWidget::restyling_keeps_scroll_position() {
     Fixture f;
     auto& w = *f.window;
     w.show();
-    w.update_data({QString(400, QLatin1Char('W')), QStringLiteral("artist"), QStringLiteral("PLAYING")});
+    w.update_data(
+        {QString(400, QLatin1Char('W')), QStringLiteral("artist"), QStringLiteral("PLAYING")});
     QVERIFY(w.lbl_title->timer->isActive());
     w.lbl_title->waiting = false;
     w.lbl_title->offset = -37;
@@ -254,7 +263,8 @@ void TestMediaWidget::unusable_values_never_crash() {
     w.save();
     QFile file(f.dir.filePath(QStringLiteral("settings.json")));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(file.readAll().contains(R"("title_scale": "big", "opacity": [], "color": "not a colour")"));
+    QVERIFY(
+        file.readAll().contains(R"("title_scale": "big", "opacity": [], "color": "not a colour")"));
 }
 
 QTEST_MAIN(TestMediaWidget)

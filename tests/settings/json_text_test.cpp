@@ -56,10 +56,14 @@ void TestJsonText::reals() {
 void TestJsonText::texts_data() {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("text");
-    QTest::newRow("quote") << "a\"b" << R"("a\"b")";
-    QTest::newRow("backslash") << "a\\b" << R"("a\\b")";
-    QTest::newRow("slash is kept") << "a/b" << R"("a/b")";
-    QTest::newRow("short escapes") << "\n\r\t\b\f" << R"("\n\r\t\b\f")";
+    QTest::newRow("quote") << "a\"b"
+                           << R"("a\"b")";
+    QTest::newRow("backslash") << "a\\b"
+                               << R"("a\\b")";
+    QTest::newRow("slash is kept") << "a/b"
+                                   << R"("a/b")";
+    QTest::newRow("short escapes") << "\n\r\t\b\f"
+                                   << R"("\n\r\t\b\f")";
     QTest::newRow("U+0000") << QString(QChar(0)) << R"("\u0000")";
     QTest::newRow("U+001F") << QString(QChar(0x1F)) << R"("\u001f")";
     QTest::newRow("U+007F") << QString(QChar(0x7F)) << R"("\u007f")";
@@ -67,7 +71,8 @@ void TestJsonText::texts_data() {
     QTest::newRow("U+2028") << QString(QChar(0x2028)) << R"("\u2028")";
     QTest::newRow("CJK") << QString::fromUtf8("\u6e2c") << R"("\u6e2c")";
     QTest::newRow("surrogate pair") << QString::fromUtf8("\U0001F3B5") << R"("\ud83c\udfb5")";
-    QTest::newRow("plain ASCII") << "Segoe UI" << R"("Segoe UI")";
+    QTest::newRow("plain ASCII") << "Segoe UI"
+                                 << R"("Segoe UI")";
 }
 
 void TestJsonText::texts() {
@@ -84,14 +89,20 @@ void TestJsonText::texts() {
 void TestJsonText::structures_data() {
     QTest::addColumn<QString>("json");
     QTest::addColumn<QString>("text");
-    QTest::newRow("empty object") << "{}" << "{}";
-    QTest::newRow("empty array") << "[]" << "[]";
-    QTest::newRow("nested") << R"({"a":[1,[2,{}],{"b":null,"c":[]}],"d":{"e":true,"f":false}})"
-                            << R"({"a": [1, [2, {}], {"b": null, "c": []}], "d": {"e": true, "f": false}})";
-    QTest::newRow("member order kept") << R"({"z":1,"a":2,"m":3})" << R"({"z": 1, "a": 2, "m": 3})";
-    QTest::newRow("whole numbers stay whole") << R"([2,-7,0,18446744073709551615,-9223372036854775808])"
-                                              << R"([2, -7, 0, 18446744073709551615, -9223372036854775808])";
-    QTest::newRow("reals stay reals") << "[2.0,1e2,-0.0]" << "[2.0, 100.0, -0.0]";
+    QTest::newRow("empty object") << "{}"
+                                  << "{}";
+    QTest::newRow("empty array") << "[]"
+                                 << "[]";
+    QTest::newRow("nested")
+        << R"({"a":[1,[2,{}],{"b":null,"c":[]}],"d":{"e":true,"f":false}})"
+        << R"({"a": [1, [2, {}], {"b": null, "c": []}], "d": {"e": true, "f": false}})";
+    QTest::newRow("member order kept") << R"({"z":1,"a":2,"m":3})"
+                                       << R"({"z": 1, "a": 2, "m": 3})";
+    QTest::newRow("whole numbers stay whole")
+        << R"([2,-7,0,18446744073709551615,-9223372036854775808])"
+        << R"([2, -7, 0, 18446744073709551615, -9223372036854775808])";
+    QTest::newRow("reals stay reals") << "[2.0,1e2,-0.0]"
+                                      << "[2.0, 100.0, -0.0]";
 }
 
 void TestJsonText::structures() {

@@ -75,17 +75,20 @@ void TestSettingsFile::load_data() {
         << false;
     QTest::newRow("repeated key keeps its place and last value")
         << QByteArray(R"({"extra": 1, "y": 7, "extra": 2, "y": 8})")
-        << with(R"("y": 100)", R"("y": 8)").replace(QLatin1String("false}"), QLatin1String(R"(false, "extra": 2})"))
+        << with(R"("y": 100)", R"("y": 8)")
+               .replace(QLatin1String("false}"), QLatin1String(R"(false, "extra": 2})"))
         << false;
     QTest::newRow("font and a further key holding an array")
         << QByteArray(R"({"font": "Arial", "list": [1, "two", {"three": [3.0]}]})")
         << with(R"("Segoe UI")", R"("Arial")")
-               .replace(QLatin1String("false}"), QLatin1String(R"(false, "list": [1, "two", {"three": [3.0]}]})"))
+               .replace(QLatin1String("false}"),
+                        QLatin1String(R"(false, "list": [1, "two", {"three": [3.0]}]})"))
         << false;
-    QTest::newRow("whole scale stays whole") << QByteArray(R"({"scale": 2})") << with("\"scale\": 1.0", "\"scale\": 2")
-                                             << false;
+    QTest::newRow("whole scale stays whole")
+        << QByteArray(R"({"scale": 2})") << with("\"scale\": 1.0", "\"scale\": 2") << false;
     QTest::newRow("height is carried, not read")
-        << QByteArray(R"({"height": 400})") << with(R"("height": 180)", R"("height": 400)") << false;
+        << QByteArray(R"({"height": 400})") << with(R"("height": 180)", R"("height": 400)")
+        << false;
     QTest::newRow("values of another type are kept")
         << QByteArray(R"({"x": "left", "scale": null, "always_on_top": 1})")
         << with(R"("x": 100)", R"("x": "left")")
@@ -95,9 +98,8 @@ void TestSettingsFile::load_data() {
     QTest::newRow("any whitespace and line breaks")
         << QByteArray("\n{\n\t\"x\" :\r\n -20 ,\"y\":-30\n}\n")
         << with(R"("x": 100, "y": 100)", R"("x": -20, "y": -30)") << false;
-    QTest::newRow("non-ASCII family")
-        << QByteArray("{\"font\": \"Caf\xC3\xA9 \\u00e9\"}") << with(R"("Segoe UI")", R"("Caf\u00e9 \u00e9")")
-        << false;
+    QTest::newRow("non-ASCII family") << QByteArray("{\"font\": \"Caf\xC3\xA9 \\u00e9\"}")
+                                      << with(R"("Segoe UI")", R"("Caf\u00e9 \u00e9")") << false;
 }
 
 void TestSettingsFile::load() {
@@ -119,7 +121,8 @@ void TestSettingsFile::missing_file_gives_defaults() {
     QVERIFY(!loaded.file_unusable);
     // a folder where the file should be is not a settings file
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.json")));
-    QVERIFY(nowstrip::read_settings_file(dir.filePath(QStringLiteral("folder.json"))).file_unusable);
+    QVERIFY(
+        nowstrip::read_settings_file(dir.filePath(QStringLiteral("folder.json"))).file_unusable);
 }
 
 void TestSettingsFile::deep_nesting_is_refused() {
@@ -130,7 +133,8 @@ void TestSettingsFile::deep_nesting_is_refused() {
     QVERIFY(loaded.file_unusable);
 
     // brackets inside texts do not count, and moderate nesting is kept
-    const std::string moderate = R"({"a": "[[[[[[", "b": )" + std::string(100, '[') + std::string(100, ']') + "}";
+    const std::string moderate =
+        R"({"a": "[[[[[[", "b": )" + std::string(100, '[') + std::string(100, ']') + "}";
     const auto kept = nowstrip::parse_settings(moderate);
     QVERIFY(!kept.file_unusable);
     QCOMPARE(kept.record["a"].get<std::string>(), std::string("[[[[[["));
@@ -146,7 +150,8 @@ void TestSettingsFile::commit_writes_one_exact_line() {
     const QByteArray bytes = read_all(path);
     QVERIFY(!bytes.endsWith('\n'));
     QCOMPARE(QString::fromLatin1(bytes),
-             DEFAULTS.chopped(1).replace(QLatin1String(R"("scale": 1.0)"), QLatin1String(R"("scale": 1.37)")) +
+             DEFAULTS.chopped(1).replace(QLatin1String(R"("scale": 1.0)"),
+                                         QLatin1String(R"("scale": 1.37)")) +
                  QLatin1String(R"(, "further": {"k": [1, 2.5]}})"));
     QVERIFY(nowstrip::read_settings_file(path).record == record);
 }
@@ -204,24 +209,35 @@ void TestSettingsFile::readers_fall_back_data() {
     QTest::addColumn<QString>("font");
     QTest::addColumn<bool>("on_top");
 
-    QTest::newRow("defaults") << QByteArray("{}") << 100 << 750 << 1.0 << 1.0 << "#ffffff" << "Segoe UI" << false;
-    QTest::newRow("good values") << QByteArray(R"({"x": -1200, "width": 500, "scale": 0.7, "opacity": 0.2,
+    QTest::newRow("defaults") << QByteArray("{}") << 100 << 750 << 1.0 << 1.0 << "#ffffff"
+                              << "Segoe UI" << false;
+    QTest::newRow("good values") << QByteArray(
+                                        R"({"x": -1200, "width": 500, "scale": 0.7, "opacity": 0.2,
         "color": "#12ab9f", "font": "Arial", "always_on_top": true})")
-                                 << -1200 << 500 << 0.7 << 0.2 << "#12ab9f" << "Arial" << true;
-    QTest::newRow("wrong types") << QByteArray(R"({"x": "left", "width": [1], "scale": "big", "opacity": {},
+                                 << -1200 << 500 << 0.7 << 0.2 << "#12ab9f"
+                                 << "Arial" << true;
+    QTest::newRow("wrong types")
+        << QByteArray(R"({"x": "left", "width": [1], "scale": "big", "opacity": {},
         "color": 7, "font": null, "always_on_top": "yes"})")
-                                 << 100 << 750 << 1.0 << 1.0 << "#ffffff" << "Segoe UI" << false;
-    QTest::newRow("reals for whole numbers") << QByteArray(R"({"x": 300.9, "width": 640.5})") << 300 << 640 << 1.0
-                                             << 1.0 << "#ffffff" << "Segoe UI" << false;
+        << 100 << 750 << 1.0 << 1.0 << "#ffffff"
+        << "Segoe UI" << false;
+    QTest::newRow("reals for whole numbers")
+        << QByteArray(R"({"x": 300.9, "width": 640.5})") << 300 << 640 << 1.0 << 1.0 << "#ffffff"
+        << "Segoe UI" << false;
     QTest::newRow("beyond the toolkit's range")
-        << QByteArray(R"({"x": -99999999999999999999, "width": 18446744073709551615})") << -16777215 << 16777215
-        << 1.0 << 1.0 << "#ffffff" << "Segoe UI" << false;
-    QTest::newRow("scale zero, negative, huge") << QByteArray(R"({"scale": 0, "artist_scale": -1, "title_scale": 1e9})")
-                                                << 100 << 750 << 1.0 << 1.0 << "#ffffff" << "Segoe UI" << false;
-    QTest::newRow("not a colour") << QByteArray(R"({"color": "#fff; } QWidget { x"})") << 100 << 750 << 1.0 << 1.0
-                                  << "#ffffff" << "Segoe UI" << false;
-    QTest::newRow("negative width") << QByteArray(R"({"width": -5})") << 100 << 0 << 1.0 << 1.0 << "#ffffff"
-                                    << "Segoe UI" << false;
+        << QByteArray(R"({"x": -99999999999999999999, "width": 18446744073709551615})") << -16777215
+        << 16777215 << 1.0 << 1.0 << "#ffffff"
+        << "Segoe UI" << false;
+    QTest::newRow("scale zero, negative, huge")
+        << QByteArray(R"({"scale": 0, "artist_scale": -1, "title_scale": 1e9})") << 100 << 750
+        << 1.0 << 1.0 << "#ffffff"
+        << "Segoe UI" << false;
+    QTest::newRow("not a colour") << QByteArray(R"({"color": "#fff; } QWidget { x"})") << 100 << 750
+                                  << 1.0 << 1.0 << "#ffffff"
+                                  << "Segoe UI" << false;
+    QTest::newRow("negative width")
+        << QByteArray(R"({"width": -5})") << 100 << 0 << 1.0 << 1.0 << "#ffffff"
+        << "Segoe UI" << false;
 }
 
 void TestSettingsFile::readers_fall_back() {

@@ -27,8 +27,9 @@ void ShadowWidgetsTest::effects() {
     QFETCH(qreal, blur);
 
     QWidget parent;
-    QWidget* widget = button ? static_cast<QWidget*>(new ShadowButton(QStringLiteral("NEXT"), &parent))
-                             : new ShadowLabel(QStringLiteral("NOW\nPLAYING"), &parent);
+    QWidget* widget = button
+                          ? static_cast<QWidget*>(new ShadowButton(QStringLiteral("NEXT"), &parent))
+                          : new ShadowLabel(QStringLiteral("NOW\nPLAYING"), &parent);
     QCOMPARE(widget->parentWidget(), &parent);
     if (button)
         QCOMPARE(static_cast<ShadowButton*>(widget)->text(), QStringLiteral("NEXT"));

@@ -43,8 +43,8 @@ void TextRunTest::width_matches_the_metrics_data() {
     QTest::newRow("empty") << QString() << true << true;
     QTest::newRow("title") << QStringLiteral("AVATAR To Tell, Wave") << true << true;
     QTest::newRow("spaced artist") << QStringLiteral("Ensemble Vivace") << false << true;
-    QTest::newRow("longest single piece") << repeated(QStringLiteral("x"), TextRun::PIECE_LENGTH)
-                                          << true << true;
+    QTest::newRow("longest single piece")
+        << repeated(QStringLiteral("x"), TextRun::PIECE_LENGTH) << true << true;
     // a cut inside a surrogate pair would measure two broken halves
     QTest::newRow("astral characters, no spaces")
         << repeated(QStringLiteral("\U0001D11E\U0001D160"), 3 * TextRun::PIECE_LENGTH + 1) << true

@@ -1,0 +1,190 @@
+#include "customise_menu.h"
+
+#include "family_order.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QSlider>
+#include <QWidget>
+#include <QWidgetAction>
+
+#include <algorithm>
+#include <cmath>
+
+namespace nowstrip {
+
+namespace {
+
+const QString MENU_STYLE = QStringLiteral("QMenu {\n"
+                                          "    background-color: #1a1a1a;\n"
+                                          "    border: 1px solid #444;\n"
+                                          "    border-radius: 8px;\n"
+                                          "    padding: 5px;\n"
+                                          "}\n"
+                                          "QMenu::item {\n"
+                                          "    background-color: transparent;\n"
+                                          "    padding: 6px 20px;\n"
+                                          "    color: #e0e0e0;\n"
+                                          "    border-radius: 4px;\n"
+                                          "}\n"
+                                          "QMenu::item:selected {\n"
+                                          "    background-color: #333;\n"
+                                          "    color: #ffffff;\n"
+                                          "}\n"
+                                          "QMenu::separator {\n"
+                                          "    height: 1px;\n"
+                                          "    background: #444;\n"
+                                          "    margin: 4px 10px;\n"
+                                          "}\n");
+
+const QString LABEL_STYLE = QStringLiteral("color: #bbb;\n"
+                                           "font-size: 11px;\n");
+
+const QString SETTING_SLIDER_STYLE = QStringLiteral("QSlider::groove:horizontal {\n"
+                                                    "    height: 4px;\n"
+                                                    "    background: #444;\n"
+                                                    "    border-radius: 2px;\n"
+                                                    "}\n"
+                                                    "QSlider::handle:horizontal {\n"
+                                                    "    background: #fff;\n"
+                                                    "    width: 12px;\n"
+                                                    "    margin: -4px 0;\n"
+                                                    "    border-radius: 6px;\n"
+                                                    "}\n");
+
+const QString WIDTH_SLIDER_STYLE = QStringLiteral("QSlider::groove:horizontal {\n"
+                                                  "    height: 4px;\n"
+                                                  "    background: #444;\n"
+                                                  "}\n"
+                                                  "QSlider::handle:horizontal {\n"
+                                                  "    background: #fff;\n"
+                                                  "    width: 12px;\n"
+                                                  "    margin: -4px 0;\n"
+                                                  "    border-radius: 6px;\n"
+                                                  "}\n");
+
+QLabel* row_label(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setStyleSheet(LABEL_STYLE);
+    return label;
+}
+
+void add_width_row(QMenu* menu, const CustomiseHooks& hooks) {
+    auto* action = new QWidgetAction(menu);
+    auto* row = new QWidget();
+    auto* row_layout = new QHBoxLayout(row);
+    row_layout->setContentsMargins(15, 4, 15, 4);
+
+    auto* slider = new QSlider(Qt::Horizontal);
+    slider->setRange(400, 1200);
+    slider->setValue(hooks.window->width());
+    slider->setStyleSheet(WIDTH_SLIDER_STYLE);
+
+    QWidget* window = hooks.window;
+    QObject::connect(slider, &QSlider::valueChanged, window,
+                     [window](int width) { window->resize(width, window->height()); });
+    QObject::connect(slider, &QSlider::sliderReleased, window, hooks.save);
+
+    row_layout->addWidget(row_label(QStringLiteral("Width")));
+    row_layout->addWidget(slider);
+    action->setDefaultWidget(row);
+    menu->addAction(action);
+}
+
+// The change handler of a setting row: the key it drives.
+std::function<void(double, bool)> setting_handler(const CustomiseHooks& hooks, const char* key) {
+    return [upd_set = hooks.upd_set, key](double value, bool commit) {
+        upd_set(key, value, commit);
+    };
+}
+
+void add_family_entries(QMenu* menu, const CustomiseHooks& hooks, const QString& current,
+                        const QStringList& loaded_fonts) {
+    for (const QString& family : menu_family_order(loaded_fonts)) {
+        // A lone "&" would mark a mnemonic and vanish from the shown name.
+        QAction* entry =
+            menu->addAction(QString(family).replace(QLatin1Char('&'), QLatin1String("&&")));
+        entry->setCheckable(true);
+        entry->setChecked(family == current);
+        QObject::connect(
+            entry, &QAction::triggered, hooks.window,
+            [upd_set = hooks.upd_set, family] { upd_set("font", family.toStdString(), true); });
+    }
+}
+
+} // namespace
+
+int slider_position(double value, int lowest, int highest) {
+    // Clamping before the cast keeps huge stored values defined; it gives the same position as
+    // truncating first, since both bounds are whole.
+    const double scaled = value * SLIDER_FACTOR;
+    if (std::isnan(scaled))
+        return lowest;
+    return static_cast<int>(std::clamp(scaled, double(lowest), double(highest)));
+}
+
+void add_slider(QMenu* menu, const QString& label, int lowest, int highest, double value,
+                const std::function<void(double, bool)>& on_change,
+                const std::function<void()>& on_release) {
+    auto* action = new QWidgetAction(menu);
+    auto* row = new QWidget();
+    auto* row_layout = new QHBoxLayout(row);
+    row_layout->setContentsMargins(15, 4, 15, 4);
+    row_layout->setSpacing(10);
+
+    auto* slider = new QSlider(Qt::Horizontal);
+    slider->setRange(lowest, highest);
+    slider->setValue(slider_position(value, lowest, highest));
+    slider->setFixedWidth(120);
+    slider->setStyleSheet(SETTING_SLIDER_STYLE);
+
+    // Connected only now, so opening the menu changes and writes nothing.
+    auto val_changed = [on_change](int position) {
+        on_change(position / SLIDER_FACTOR, false);
+    };
+    QObject::connect(slider, &QSlider::valueChanged, menu, val_changed);
+    QObject::connect(slider, &QSlider::sliderReleased, menu, on_release);
+
+    row_layout->addWidget(row_label(label));
+    row_layout->addWidget(slider);
+    action->setDefaultWidget(row);
+    menu->addAction(action);
+}
+
+QMenu* build_customise_menu(const CustomiseHooks& hooks, const SettingsRecord& settings,
+                            const QStringList& loaded_fonts) {
+    auto* menu = new QMenu(hooks.window);
+    menu->setStyleSheet(MENU_STYLE);
+
+    QMenu* layout_menu = menu->addMenu(QStringLiteral("Layout"));
+    add_width_row(layout_menu, hooks);
+    add_slider(layout_menu, QStringLiteral("Global Scale"), 50, 200,
+               setting_real(settings, "scale"), setting_handler(hooks, "scale"), hooks.save);
+
+    QMenu* type_menu = menu->addMenu(QStringLiteral("Typography"));
+    add_slider(type_menu, QStringLiteral("Artist Size"), 50, 300,
+               setting_real(settings, "artist_scale"), setting_handler(hooks, "artist_scale"),
+               hooks.save);
+    add_slider(type_menu, QStringLiteral("Title Size"), 50, 300,
+               setting_real(settings, "title_scale"), setting_handler(hooks, "title_scale"),
+               hooks.save);
+    type_menu->addSeparator();
+    QMenu* family_menu = type_menu->addMenu(QStringLiteral("Font Family"));
+    add_family_entries(family_menu, hooks, setting_text(settings, "font"), loaded_fonts);
+
+    QMenu* look_menu = menu->addMenu(QStringLiteral("Appearance"));
+    add_slider(look_menu, QStringLiteral("Opacity"), 20, 100, setting_real(settings, "opacity"),
+               setting_handler(hooks, "opacity"), hooks.save);
+    QAction* color = look_menu->addAction(QStringLiteral("Change Color..."));
+    QObject::connect(color, &QAction::triggered, hooks.window, hooks.choose_color);
+
+    menu->addSeparator();
+    QAction* quit = menu->addAction(QStringLiteral("Quit"));
+    QObject::connect(quit, &QAction::triggered, hooks.window, [] { QApplication::quit(); });
+    return menu;
+}
+
+} // namespace nowstrip

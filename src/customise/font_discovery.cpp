@@ -1,0 +1,29 @@
+#include "font_discovery.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFontDatabase>
+
+namespace nowstrip {
+
+QStringList discover_fonts(const QString& base_dir) {
+    QStringList families;
+    const QString folder = QDir(base_dir).filePath(QString::fromLatin1(FONTS_FOLDER));
+    // QDirIterator never sorts: entries come in the order the file system lists them. A "fonts"
+    // that is a file or cannot be read yields no entries, as if it were not there.
+    QDirIterator entries(folder,
+                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        entries.next();
+        const QString name = entries.fileName();
+        if (!name.endsWith(QLatin1String(".ttf")) && !name.endsWith(QLatin1String(".otf")))
+            continue;
+        // A file that is no font gets id -1, which reports no families.
+        const int id = QFontDatabase::addApplicationFont(entries.filePath());
+        families += QFontDatabase::applicationFontFamilies(id);
+    }
+    families << QStringLiteral("Segoe UI") << QStringLiteral("Arial");
+    return families;
+}
+
+} // namespace nowstrip

@@ -1,0 +1,106 @@
+// Real X input (XTEST, through xdotool) on a real X window, and the real executable.
+#include "media_widget.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fstream>
+
+using nowstrip::MediaWidget;
+
+namespace {
+
+// Runs xdotool while this process keeps serving its own window.
+bool xdotool(const QStringList& args) {
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), args);
+    if (!tool.waitForStarted())
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    while (tool.state() != QProcess::NotRunning && clock.elapsed() < 20000)
+        QTest::qWait(10);
+    return tool.state() == QProcess::NotRunning && tool.exitCode() == 0;
+}
+
+nlohmann::json read_json(const QString& path) {
+    std::ifstream in(path.toStdString());
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+} // namespace
+
+class XvfbTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void drag_moves_and_widens_the_window();
+    void quit_from_the_menu_exits_with_code_zero();
+};
+
+void XvfbTest::drag_moves_and_widens_the_window() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("settings.json"));
+    MediaWidget window(dir.path());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(window.geometry(), QRect(100, 100, 750, 180));
+
+    // Press at local (200, 50), well left of the resize zone: a move.
+    QVERIFY(xdotool({"mousemove", "--sync", "300", "150", "mousedown", "1", "mousemove", "--sync",
+                     "350", "170", "mousemove", "--sync", "420", "200", "mouseup", "1"}));
+    QTRY_COMPARE(window.pos(), QPoint(220, 150));
+    QTRY_VERIFY(QFile::exists(file));
+    auto saved = read_json(file);
+    QCOMPARE(saved["x"], 220);
+    QCOMPARE(saved["y"], 150);
+    QCOMPARE(saved["width"], 750);
+
+    // Local x = 740 of 750: the right edge.
+    QFile::remove(file);
+    QVERIFY(xdotool({"mousemove", "--sync", "960", "200", "mousedown", "1", "mousemove", "--sync",
+                     "1010", "260", "mousemove", "--sync", "1060", "230", "mouseup", "1"}));
+    QTRY_COMPARE(window.width(), 850);
+    QTRY_VERIFY(QFile::exists(file));
+    QCOMPARE(window.geometry(), QRect(220, 150, 850, 180));
+    saved = read_json(file);
+    QCOMPARE(saved["x"], 220);
+    QCOMPARE(saved["y"], 150);
+    QCOMPARE(saved["width"], 850);
+}
+
+void XvfbTest::quit_from_the_menu_exits_with_code_zero() {
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("nowstrip"));
+    QVERIFY(QFile::copy(QStringLiteral(NOWSTRIP_EXECUTABLE), program));
+    {
+        QFile settings(dir.filePath(QStringLiteral("settings.json")));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write(R"({"x": 300, "y": 400})");
+    }
+    QProcess app;
+    app.setProcessChannelMode(QProcess::ForwardedChannels);
+    app.start(program, {});
+    QVERIFY(app.waitForStarted());
+
+    QVERIFY(xdotool({"search", "--sync", "--onlyvisible", "--class", "nowstrip"}));
+    QVERIFY(xdotool({"mousemove", "--sync", "400", "450", "click", "3"}));
+    QTest::qWait(500);
+    // The menu holds the keyboard: Up wraps to its last entry, "Quit".
+    QVERIFY(xdotool({"key", "Up", "Return"}));
+
+    // it may have ended already, while xdotool ran
+    if (app.state() != QProcess::NotRunning && !app.waitForFinished(15000)) {
+        app.kill();
+        app.waitForFinished();
+        QFAIL("the program did not quit");
+    }
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.exitCode(), 0);
+}
+
+QTEST_MAIN(XvfbTest)
+#include "xvfb_test.moc"

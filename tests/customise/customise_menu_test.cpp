@@ -1,0 +1,476 @@
+#include "marquee_label.h"
+#include "media_widget.h"
+#include "shadow_label.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QAction>
+#include <QApplication>
+#include <QColorDialog>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidgetAction>
+#include <QtTest>
+
+#include <fstream>
+#include <functional>
+
+using nowstrip::MediaWidget;
+
+namespace {
+
+// Opens the window's menu the way a right-click does and runs `body` on it while it is shown.
+bool with_menu(MediaWidget& window, const std::function<void(QMenu*)>& body) {
+    bool ran = false;
+    QTimer::singleShot(0, &window, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        body(menu);
+        ran = true;
+        menu->close();
+    });
+    const QPoint at(60, 60);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, window.mapToGlobal(at));
+    QApplication::sendEvent(&window, &event);
+    return ran;
+}
+
+QMenu* submenu(QMenu* menu, const QString& title) {
+    for (QAction* action : menu->actions()) {
+        if (action->menu() && action->text() == title)
+            return action->menu();
+    }
+    return nullptr;
+}
+
+QSlider* row_slider(QMenu* menu, const QString& label) {
+    for (QAction* action : menu->actions()) {
+        auto* row = qobject_cast<QWidgetAction*>(action);
+        if (!row || !row->defaultWidget())
+            continue;
+        const auto* text = row->defaultWidget()->findChild<QLabel*>();
+        if (text && text->text() == label)
+            return row->defaultWidget()->findChild<QSlider*>();
+    }
+    return nullptr;
+}
+
+QAction* entry(QMenu* menu, const QString& text) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+nlohmann::json read_json(const QString& path) {
+    std::ifstream in(path.toStdString());
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+// The window in a folder of its own, with the given settings file (none when empty).
+struct Fixture {
+    explicit Fixture(const QByteArray& settings_text = {}) {
+        if (!settings_text.isEmpty()) {
+            QFile out(file());
+            if (out.open(QIODevice::WriteOnly))
+                out.write(settings_text);
+        }
+        window = std::make_unique<MediaWidget>(dir.path());
+        window->show();
+    }
+    QString file() const { return dir.filePath(QStringLiteral("settings.json")); }
+    QByteArray file_text() const {
+        QFile in(file());
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<MediaWidget> window;
+};
+
+} // namespace
+
+class CustomiseMenuTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void setting_rows_reopen_where_they_were_left_data();
+    void setting_rows_reopen_where_they_were_left();
+    void opening_the_menu_changes_nothing();
+    void live_moves_store_without_writing_and_release_commits_data();
+    void live_moves_store_without_writing_and_release_commits();
+    void width_row_resizes_the_window_only();
+    void family_list_order_and_check_mark_data();
+    void family_list_order_and_check_mark();
+    void choosing_a_family_commits();
+    void fonts_folder_reaches_the_menu();
+    void colour_choice_data();
+    void colour_choice();
+    void quit_ends_the_event_loop_with_zero();
+};
+
+void CustomiseMenuTest::setting_rows_reopen_where_they_were_left_data() {
+    QTest::addColumn<QString>("submenu");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("lowest");
+    QTest::addColumn<int>("highest");
+    QTest::newRow("Global Scale") << "Layout"
+                                  << "Global Scale"
+                                  << "scale" << 50 << 200;
+    QTest::newRow("Artist Size") << "Typography"
+                                 << "Artist Size"
+                                 << "artist_scale" << 50 << 300;
+    QTest::newRow("Title Size") << "Typography"
+                                << "Title Size"
+                                << "title_scale" << 50 << 300;
+    QTest::newRow("Opacity") << "Appearance"
+                             << "Opacity"
+                             << "opacity" << 20 << 100;
+}
+
+// Every position is left in one menu and read back in the next. position / 100 times 100 falls
+// just short of a whole number for a few positions, which truncation then opens one lower.
+void CustomiseMenuTest::setting_rows_reopen_where_they_were_left() {
+    QFETCH(QString, submenu);
+    QFETCH(QString, label);
+    QFETCH(QString, key);
+    QFETCH(int, lowest);
+    QFETCH(int, highest);
+    const QList<int> one_lower{29,  57,  58,  113, 114, 115, 116, 201, 203,
+                               205, 207, 226, 228, 230, 232, 251, 253, 255};
+
+    Fixture fixture;
+    MediaWidget& window = *fixture.window;
+    QList<int> reopened_lower;
+    int previous = -1;
+    for (int position = lowest; position <= highest + 1; ++position) {
+        QVERIFY(with_menu(window, [&](QMenu* menu) {
+            QSlider* slider = row_slider(::submenu(menu, submenu), label);
+            if (!slider)
+                return;
+            if (previous >= 0 && slider->value() != previous)
+                reopened_lower << previous;
+            if (previous >= 0 && slider->value() != previous && slider->value() != previous - 1)
+                reopened_lower << -previous; // flags a position that moved by more than one
+            if (position <= highest)
+                slider->setValue(position);
+        }));
+        if (position <= highest)
+            QCOMPARE(window.settings[key.toStdString()].get<double>(), position / 100.0);
+        previous = position;
+    }
+    QList<int> expected;
+    for (int p : one_lower) {
+        if (p >= lowest && p <= highest)
+            expected << p;
+    }
+    QCOMPARE(reopened_lower, expected);
+    QVERIFY(!QFile::exists(fixture.file()));
+}
+
+void CustomiseMenuTest::opening_the_menu_changes_nothing() {
+    // Out-of-range values are shown clamped, and must not be written back clamped.
+    const QByteArray text =
+        R"({"width": 1300, "scale": 2.5, "artist_scale": 0.1, "opacity": 0.05})";
+    Fixture fixture(text);
+    MediaWidget& window = *fixture.window;
+    const auto before = window.settings;
+    const QRect geometry = window.geometry();
+    const int line_height = window.line->height();
+    QVERIFY(with_menu(window, [&](QMenu* menu) {
+        QCOMPARE(row_slider(submenu(menu, "Layout"), "Width")->value(), 1200);
+        QCOMPARE(row_slider(submenu(menu, "Layout"), "Global Scale")->value(), 200);
+        QCOMPARE(row_slider(submenu(menu, "Typography"), "Artist Size")->value(), 50);
+        QCOMPARE(row_slider(submenu(menu, "Typography"), "Title Size")->value(), 100);
+        QCOMPARE(row_slider(submenu(menu, "Appearance"), "Opacity")->value(), 20);
+    }));
+    QCOMPARE(window.settings, before);
+    QCOMPARE(window.geometry(), geometry);
+    QCOMPARE(window.line->height(), line_height);
+    QCOMPARE(fixture.file_text(), text);
+
+    Fixture defaults;
+    QVERIFY(with_menu(*defaults.window, [&](QMenu* menu) {
+        QCOMPARE(row_slider(submenu(menu, "Layout"), "Width")->value(), 750);
+        QCOMPARE(row_slider(submenu(menu, "Layout"), "Global Scale")->value(), 100);
+        QCOMPARE(row_slider(submenu(menu, "Appearance"), "Opacity")->value(), 100);
+    }));
+    QVERIFY(!QFile::exists(defaults.file()));
+}
+
+void CustomiseMenuTest::live_moves_store_without_writing_and_release_commits_data() {
+    QTest::addColumn<QString>("submenu");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QList<int>>("positions");
+    QTest::newRow("Global Scale") << "Layout"
+                                  << "Global Scale"
+                                  << "scale" << QList<int>{120, 137};
+    QTest::newRow("Artist Size") << "Typography"
+                                 << "Artist Size"
+                                 << "artist_scale" << QList<int>{300, 215};
+    QTest::newRow("Title Size") << "Typography"
+                                << "Title Size"
+                                << "title_scale" << QList<int>{50, 75};
+    QTest::newRow("Opacity") << "Appearance"
+                             << "Opacity"
+                             << "opacity" << QList<int>{20, 65};
+}
+
+void CustomiseMenuTest::live_moves_store_without_writing_and_release_commits() {
+    QFETCH(QString, submenu);
+    QFETCH(QString, label);
+    QFETCH(QString, key);
+    QFETCH(QList<int>, positions);
+
+    const QByteArray text = R"({"x": 10, "y": 20})";
+    Fixture fixture(text);
+    MediaWidget& window = *fixture.window;
+    window.move(33, 44);
+    // Whether the screen follows the value just stored in the row's setting.
+    const auto shown = [&](double value) {
+        const double scale = window.settings["scale"].get<double>();
+        if (key == "scale")
+            return window.line->height() == int(70 * value);
+        if (key == "opacity") // window opacity is kept in 1/255 steps
+            return qAbs(window.windowOpacity() - value) <= 1.0 / 255;
+        const QWidget* row = key == "artist_scale" ? static_cast<QWidget*>(window.lbl_artist)
+                                                   : static_cast<QWidget*>(window.lbl_title);
+        const int base = key == "artist_scale" ? 24 : 36;
+        return row->font().pixelSize() == int(base * scale * value);
+    };
+
+    QVERIFY(with_menu(window, [&](QMenu* menu) {
+        QSlider* slider = row_slider(::submenu(menu, submenu), label);
+        slider->setSliderDown(true);
+        for (int position : positions) {
+            slider->setValue(position);
+            QCOMPARE(window.settings[key.toStdString()].get<double>(), position / 100.0);
+            QVERIFY(shown(position / 100.0));
+            QCOMPARE(fixture.file_text(), text);
+        }
+        slider->setSliderDown(false);
+    }));
+    const auto saved = read_json(fixture.file());
+    QVERIFY(saved.is_object());
+    QCOMPARE(saved[key.toStdString()].get<double>(), positions.last() / 100.0);
+    QCOMPARE(saved["x"], 33);
+    QCOMPARE(saved["y"], 44);
+    QCOMPARE(saved["width"], 750);
+}
+
+void CustomiseMenuTest::width_row_resizes_the_window_only() {
+    Fixture fixture;
+    MediaWidget& window = *fixture.window;
+    const auto before = window.settings;
+    QVERIFY(with_menu(window, [&](QMenu* menu) {
+        QSlider* slider = row_slider(submenu(menu, "Layout"), "Width");
+        slider->setSliderDown(true);
+        slider->setValue(980);
+        QCOMPARE(window.size(), QSize(980, 180));
+        slider->setValue(900);
+        QCOMPARE(window.size(), QSize(900, 180));
+        QCOMPARE(window.settings, before);
+        QVERIFY(!QFile::exists(fixture.file()));
+        slider->setSliderDown(false);
+    }));
+    QCOMPARE(window.settings["width"], 900);
+    QCOMPARE(read_json(fixture.file())["width"], 900);
+    QCOMPARE(read_json(fixture.file())["scale"], 1.0);
+
+    // Below the drag floor, as far as the layout lets the window go.
+    QVERIFY(with_menu(
+        window, [&](QMenu* menu) { row_slider(submenu(menu, "Layout"), "Width")->setValue(400); }));
+    QCOMPARE(window.width(), std::max(400, window.minimumSizeHint().width()));
+    QVERIFY(window.width() < MediaWidget::MIN_DRAG_WIDTH);
+}
+
+void CustomiseMenuTest::family_list_order_and_check_mark_data() {
+    QTest::addColumn<QStringList>("loaded");
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("checked");
+
+    QTest::newRow("defaults") << QStringList{"Segoe UI", "Arial"} << "Segoe UI"
+                              << QStringList{"Arial", "Segoe UI"} << "Segoe UI";
+    QTest::newRow("repeats dropped, capitals first")
+        << QStringList{"b",           "Zeta",     "DejaVu Sans", "Arial",
+                       "DejaVu Sans", "Segoe UI", "Arial",       "abc"}
+        << "DejaVu Sans" << QStringList{"Arial", "DejaVu Sans", "Segoe UI", "Zeta", "abc", "b"}
+        << "DejaVu Sans";
+    // U+FF21 is one UTF-16 unit above the surrogates that encode U+1F600, but below its code point.
+    QTest::newRow("code points beyond U+FFFF sort last")
+        << QStringList{QString::fromUtf8("\xF0\x9F\x98\x80 Smile"),
+                       QString::fromUtf8("\xEF\xBC\xA1 Wide"), "\xC3\x89toile", "Segoe UI", "Arial"}
+        << "Arial"
+        << QStringList{"Arial", "Segoe UI", QString::fromUtf8("\xC3\x89toile"),
+                       QString::fromUtf8("\xEF\xBC\xA1 Wide"),
+                       QString::fromUtf8("\xF0\x9F\x98\x80 Smile")}
+        << "Arial";
+    QTest::newRow("setting not among the names")
+        << QStringList{"Segoe UI", "Arial"} << "Comic" << QStringList{"Arial", "Segoe UI"} << "";
+    QTest::newRow("check mark is case-sensitive")
+        << QStringList{"Segoe UI", "Arial"} << "arial" << QStringList{"Arial", "Segoe UI"} << "";
+}
+
+void CustomiseMenuTest::family_list_order_and_check_mark() {
+    QFETCH(QStringList, loaded);
+    QFETCH(QString, font);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, checked);
+
+    Fixture fixture;
+    MediaWidget& window = *fixture.window;
+    window.loaded_fonts = loaded;
+    window.settings["font"] = font.toStdString();
+    QVERIFY(with_menu(window, [&](QMenu* menu) {
+        QStringList texts;
+        QStringList marked;
+        for (QAction* action : submenu(submenu(menu, "Typography"), "Font Family")->actions()) {
+            QVERIFY(action->isCheckable());
+            texts << action->text();
+            if (action->isChecked())
+                marked << action->text();
+        }
+        QCOMPARE(texts, shown);
+        QCOMPARE(marked, checked.isEmpty() ? QStringList() : QStringList{checked});
+    }));
+}
+
+void CustomiseMenuTest::choosing_a_family_commits() {
+    Fixture fixture;
+    MediaWidget& window = *fixture.window;
+    window.loaded_fonts = QStringList{"DejaVu Sans", "Rock & Roll", "Segoe UI", "Arial"};
+    QVERIFY(with_menu(window, [&](QMenu* menu) {
+        entry(submenu(submenu(menu, "Typography"), "Font Family"), "DejaVu Sans")->trigger();
+    }));
+    QCOMPARE(window.settings["font"], "DejaVu Sans");
+    QCOMPARE(read_json(fixture.file())["font"], "DejaVu Sans");
+    QCOMPARE(window.lbl_status->font().family(), QStringLiteral("DejaVu Sans"));
+    QVERIFY(window.styleSheet().contains(QStringLiteral("'DejaVu Sans'")));
+
+    // The checked family again: written again all the same.
+    QFile::remove(fixture.file());
+    QVERIFY(with_menu(window, [&](QMenu* menu) {
+        QAction* same = entry(submenu(submenu(menu, "Typography"), "Font Family"), "DejaVu Sans");
+        QVERIFY(same->isChecked());
+        same->trigger();
+    }));
+    QCOMPARE(read_json(fixture.file())["font"], "DejaVu Sans");
+
+    // An ampersand is shown doubled (no mnemonic) and stored as it is.
+    QVERIFY(with_menu(window, [&](QMenu* menu) {
+        entry(submenu(submenu(menu, "Typography"), "Font Family"), "Rock && Roll")->trigger();
+    }));
+    QCOMPARE(read_json(fixture.file())["font"], "Rock & Roll");
+}
+
+void CustomiseMenuTest::fonts_folder_reaches_the_menu() {
+    const QString otf = QStringLiteral("/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf");
+    if (!QFile::exists(otf))
+        QSKIP("fonts-cantarell is not installed (scripts/setup.sh --tests)");
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("fonts")));
+    QVERIFY(QFile::copy(otf, dir.filePath(QStringLiteral("fonts/cantarell.otf"))));
+    QFile settings(dir.filePath(QStringLiteral("settings.json")));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write(R"({"font": "Cantarell"})");
+    settings.close();
+
+    MediaWidget window(dir.path());
+    QCOMPARE(window.loaded_fonts, (QStringList{"Cantarell", "Segoe UI", "Arial"}));
+    QCOMPARE(QFontInfo(window.lbl_status->font()).family(), QStringLiteral("Cantarell"));
+    window.show();
+    QVERIFY(with_menu(window, [&](QMenu* menu) {
+        QAction* cantarell =
+            entry(submenu(submenu(menu, "Typography"), "Font Family"), "Cantarell");
+        QVERIFY(cantarell && cantarell->isChecked());
+    }));
+}
+
+void CustomiseMenuTest::colour_choice_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QColor>("opens_at");
+    QTest::addColumn<QColor>("answer");   // invalid: cancel
+    QTest::addColumn<QString>("written"); // empty: nothing written
+
+    QTest::newRow("a new colour") << "#ffffff" << QColor(255, 255, 255) << QColor(18, 52, 86)
+                                  << "#123456";
+    QTest::newRow("upper-case form comes back small")
+        << "#ABCDEF" << QColor(0xab, 0xcd, 0xef) << QColor(0xab, 0xcd, 0xef) << "#abcdef";
+    QTest::newRow("three-digit form comes back as six")
+        << "#AbC" << QColor(0xaa, 0xbb, 0xcc) << QColor(0xaa, 0xbb, 0xcc) << "#aabbcc";
+    QTest::newRow("cancelled") << "#ABCDEF" << QColor(0xab, 0xcd, 0xef) << QColor() << "";
+}
+
+void CustomiseMenuTest::colour_choice() {
+    QFETCH(QString, stored);
+    QFETCH(QColor, opens_at);
+    QFETCH(QColor, answer);
+    QFETCH(QString, written);
+
+    Fixture fixture;
+    MediaWidget& window = *fixture.window;
+    window.settings["color"] = stored.toStdString();
+    const auto before = window.settings;
+
+    QColorDialog* seen = nullptr;
+    QColor initial;
+    QTimer answerer;
+    answerer.setInterval(10);
+    connect(&answerer, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        answerer.stop();
+        seen = dialog;
+        initial = dialog->currentColor();
+        QCOMPARE(dialog->parentWidget(), &window);
+        if (answer.isValid()) {
+            dialog->setCurrentColor(answer);
+            dialog->accept();
+        } else {
+            dialog->reject();
+        }
+    });
+    answerer.start();
+    QVERIFY(with_menu(window, [&](QMenu* menu) {
+        QAction* change = entry(submenu(menu, "Appearance"), "Change Color...");
+        menu->close();
+        change->trigger();
+    }));
+    QVERIFY(seen);
+    QCOMPARE(initial, opens_at);
+    if (written.isEmpty()) {
+        QCOMPARE(window.settings, before);
+        QVERIFY(!QFile::exists(fixture.file()));
+    } else {
+        QCOMPARE(window.settings["color"], written.toStdString());
+        QCOMPARE(read_json(fixture.file())["color"], written.toStdString());
+        QCOMPARE(window.lbl_artist->current_color, written);
+    }
+}
+
+void CustomiseMenuTest::quit_ends_the_event_loop_with_zero() {
+    Fixture fixture;
+    MediaWidget& window = *fixture.window;
+    bool opened = false;
+    QTimer::singleShot(0, &window, [&] {
+        opened = with_menu(window, [](QMenu* menu) { entry(menu, "Quit")->trigger(); });
+    });
+    // A stray code would show if the loop ended any other way.
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(3); });
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(opened);
+    QVERIFY(!QFile::exists(fixture.file()));
+}
+
+QTEST_MAIN(CustomiseMenuTest)
+#include "customise_menu_test.moc"
