@@ -15,6 +15,8 @@ MarqueeLabel::MarqueeLabel(bool bold)
     timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &MarqueeLabel::scroll);
     timer->setInterval(TICK_MS);
+    // a coarse timer may fire 5 % early or late: scrolling would stutter and holds end early
+    timer->setTimerType(Qt::PreciseTimer);
     is_bold = bold;
 
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
@@ -44,7 +46,7 @@ void MarqueeLabel::set_content(const QString& text, const QString& font_family, 
         offset = 0;
         waiting = true;
         // Never cancelled: a hold ends when the earliest pending one-shot expires.
-        QTimer::singleShot(HOLD_MS, this, [this] { waiting = false; });
+        QTimer::singleShot(HOLD_MS, Qt::PreciseTimer, this, [this] { waiting = false; });
     }
     check_overflow();
     // The same text in the same font, several times a second, must not cost a repaint.
