@@ -43,28 +43,20 @@ const QString MENU_STYLE = QStringLiteral("QMenu {\n"
 const QString LABEL_STYLE = QStringLiteral("color: #bbb;\n"
                                            "font-size: 11px;\n");
 
-const QString SETTING_SLIDER_STYLE = QStringLiteral("QSlider::groove:horizontal {\n"
-                                                    "    height: 4px;\n"
-                                                    "    background: #444;\n"
-                                                    "    border-radius: 2px;\n"
-                                                    "}\n"
-                                                    "QSlider::handle:horizontal {\n"
-                                                    "    background: #fff;\n"
-                                                    "    width: 12px;\n"
-                                                    "    margin: -4px 0;\n"
-                                                    "    border-radius: 6px;\n"
-                                                    "}\n");
-
-const QString WIDTH_SLIDER_STYLE = QStringLiteral("QSlider::groove:horizontal {\n"
-                                                  "    height: 4px;\n"
-                                                  "    background: #444;\n"
-                                                  "}\n"
-                                                  "QSlider::handle:horizontal {\n"
-                                                  "    background: #fff;\n"
-                                                  "    width: 12px;\n"
-                                                  "    margin: -4px 0;\n"
-                                                  "    border-radius: 6px;\n"
-                                                  "}\n");
+// The setting rows round their groove; the Width row's groove is square.
+QString slider_style(bool rounded_groove) {
+    return QStringLiteral("QSlider::groove:horizontal {\n"
+                          "    height: 4px;\n"
+                          "    background: #444;\n") +
+           (rounded_groove ? QStringLiteral("    border-radius: 2px;\n") : QString()) +
+           QStringLiteral("}\n"
+                          "QSlider::handle:horizontal {\n"
+                          "    background: #fff;\n"
+                          "    width: 12px;\n"
+                          "    margin: -4px 0;\n"
+                          "    border-radius: 6px;\n"
+                          "}\n");
+}
 
 QLabel* row_label(const QString& text) {
     auto* label = new QLabel(text);
@@ -81,7 +73,7 @@ void add_width_row(QMenu* menu, const CustomiseHooks& hooks) {
     auto* slider = new QSlider(Qt::Horizontal);
     slider->setRange(400, 1200);
     slider->setValue(hooks.window->width());
-    slider->setStyleSheet(WIDTH_SLIDER_STYLE);
+    slider->setStyleSheet(slider_style(false));
 
     QWidget* window = hooks.window;
     QObject::connect(slider, &QSlider::valueChanged, window,
@@ -139,7 +131,7 @@ void add_slider(QMenu* menu, const QString& label, int lowest, int highest, doub
     slider->setRange(lowest, highest);
     slider->setValue(slider_position(value, lowest, highest));
     slider->setFixedWidth(120);
-    slider->setStyleSheet(SETTING_SLIDER_STYLE);
+    slider->setStyleSheet(slider_style(true));
 
     // Connected only now, so opening the menu changes and writes nothing.
     auto val_changed = [on_change](int position) {
