@@ -7,8 +7,9 @@ set -euo pipefail
 
 pkgs=(cmake g++ qt6-base-dev nlohmann-json3-dev)
 if [ "${1:-}" = "--tests" ]; then
-  pkgs+=(xvfb xauth xdotool x11-apps xcompmgr imagemagick fonts-dejavu-core fonts-cantarell clang-format clang libclang-rt-14-dev
-         valgrind sox libsox-fmt-base vlc-bin vlc-plugin-base mpv mpv-mpris
+  pkgs+=(xvfb xauth xdotool x11-utils x11-apps xcompmgr imagemagick fonts-dejavu-core fonts-cantarell
+         clang-format clang libclang-rt-14-dev pkg-config valgrind
+         sox libsox-fmt-base vlc-bin vlc-plugin-base mpv mpv-mpris
          g++-mingw-w64-x86-64-posix wine wine64)
   # never upgrade the system's own dbus: only add it where it is missing
   command -v dbus-daemon >/dev/null || pkgs+=(dbus-daemon)
