@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what nowstrip needs on Debian 12, and only what is missing.
 #   scripts/setup.sh            build and run the overlay
-#   scripts/setup.sh --tests    also what the test suite needs (Xvfb, real MPRIS players, MinGW, Wine)
+#   scripts/setup.sh --tests    also what the test suite needs (Xvfb, real MPRIS players, MinGW, Wine,
+#                               packaging and desktop-file checks)
 # As root it runs apt-get itself; otherwise it prints the one apt line to run.
 set -euo pipefail
 
@@ -9,7 +10,8 @@ pkgs=(cmake g++ qt6-base-dev nlohmann-json3-dev)
 if [ "${1:-}" = "--tests" ]; then
   pkgs+=(xvfb xauth x11-apps xcompmgr imagemagick fonts-dejavu-core clang-format clang libclang-rt-14-dev
          valgrind sox libsox-fmt-base vlc-bin vlc-plugin-base mpv mpv-mpris
-         g++-mingw-w64-x86-64-posix wine wine64)
+         g++-mingw-w64-x86-64-posix wine wine64
+         dpkg-dev desktop-file-utils appstream xdotool x11-utils qt6-wayland)
   # never upgrade the system's own dbus: only add it where it is missing
   command -v dbus-daemon >/dev/null || pkgs+=(dbus-daemon)
   command -v dbus-send >/dev/null || pkgs+=(dbus-bin)

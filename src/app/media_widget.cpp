@@ -1,11 +1,11 @@
 #include "media_widget.h"
 
+#include "base_directory.h"
 #include "marquee_label.h"
 #include "settings_file.h"
 #include "shadow_button.h"
 #include "shadow_label.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -46,7 +46,7 @@ MediaWidget::MediaWidget(const QString& base_dir)
 }
 
 QString MediaWidget::get_base_path() {
-    return QCoreApplication::applicationDirPath();
+    return base_directory();
 }
 
 QString MediaWidget::settings_path() const {

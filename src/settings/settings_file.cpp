@@ -2,6 +2,7 @@
 
 #include "json_text.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -73,6 +74,8 @@ bool write_settings_file(const QString& path, const SettingsRecord& record, bool
         QFile::remove(backup);
         QFile::copy(path, backup);
     }
+    // the per-user folder is only made once there is something to keep in it
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     // a file in a folder we may not create files in can still be rewritten in place
     file.setDirectWriteFallback(true);
@@ -80,7 +83,8 @@ bool write_settings_file(const QString& path, const SettingsRecord& record, bool
         return false;
     const std::string text = to_json_text(record);
     // A short write (a full disk, a size limit) reports no error of its own: never commit it.
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+    if (file.write(text.data(), static_cast<qint64>(text.size())) !=
+        static_cast<qint64>(text.size())) {
         file.cancelWriting();
         return false;
     }
