@@ -22,8 +22,9 @@ QString choose_base_directory(const QString& program_dir, const QString& config_
 }
 
 QString base_directory() {
-    return choose_base_directory(QCoreApplication::applicationDirPath(),
-                                 QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    return choose_base_directory(
+        QCoreApplication::applicationDirPath(),
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 }
 
 } // namespace nowstrip

@@ -63,10 +63,12 @@ void BaseDirectoryTest::rule_data() {
     QTest::addColumn<QString>("config_dir");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("writable program folder") << true << "/home/u/.config/nowstrip" << "/opt/ns";
-    QTest::newRow("read-only program folder")
-        << false << "/home/u/.config/nowstrip" << "/home/u/.config/nowstrip";
-    QTest::newRow("read-only, no config location") << false << "" << "/opt/ns";
+    QTest::newRow("writable program folder") << true << "/home/u/.config/nowstrip"
+                                             << "/opt/ns";
+    QTest::newRow("read-only program folder") << false << "/home/u/.config/nowstrip"
+                                              << "/home/u/.config/nowstrip";
+    QTest::newRow("read-only, no config location") << false << ""
+                                                   << "/opt/ns";
 }
 
 void BaseDirectoryTest::rule() {

@@ -17,7 +17,8 @@ QString desktop_file() {
 }
 
 QString icon_file(const QString& icon_name) {
-    return QStringLiteral("share/icons/hicolor/scalable/apps/") + icon_name + QStringLiteral(".svg");
+    return QStringLiteral("share/icons/hicolor/scalable/apps/") + icon_name +
+           QStringLiteral(".svg");
 }
 
 QString metainfo_file() {
@@ -65,7 +66,8 @@ XmlLook look_at_xml(const QString& path, const QStringList& texts = {}) {
         if (!look.first_attributes.contains(name))
             look.first_attributes.insert(name, xml.attributes());
         if (texts.contains(name) && !look.first_text.contains(name))
-            look.first_text.insert(name, xml.readElementText(QXmlStreamReader::IncludeChildElements));
+            look.first_text.insert(name,
+                                   xml.readElementText(QXmlStreamReader::IncludeChildElements));
     }
     look.well_formed = !xml.hasError();
     return look;
@@ -94,7 +96,9 @@ class InstallTest : public QObject {
 
     QTemporaryDir prefix;
 
-    QString installed(const QString& relative) const { return QDir(prefix.path()).filePath(relative); }
+    QString installed(const QString& relative) const {
+        return QDir(prefix.path()).filePath(relative);
+    }
     void validator(const QString& tool, const QStringList& arguments);
 
 private Q_SLOTS:
@@ -111,8 +115,8 @@ private Q_SLOTS:
 void InstallTest::initTestCase() {
     QVERIFY(prefix.isValid());
     QVERIFY(run(QStringLiteral(NOWSTRIP_CMAKE),
-                {QStringLiteral("--install"), QStringLiteral(NOWSTRIP_BUILD_DIR), QStringLiteral("--prefix"),
-                 prefix.path()}));
+                {QStringLiteral("--install"), QStringLiteral(NOWSTRIP_BUILD_DIR),
+                 QStringLiteral("--prefix"), prefix.path()}));
 }
 
 void InstallTest::files_in_their_places_data() {
@@ -152,33 +156,36 @@ void InstallTest::icon_is_a_square_svg() {
     const XmlLook svg = look_at_xml(installed(icon_file(APP_ID)));
     QVERIFY(svg.well_formed);
     QCOMPARE(svg.root, QStringLiteral("svg"));
-    const QStringList box =
-        svg.first_attributes.value(QStringLiteral("svg")).value(QStringLiteral("viewBox")).toString().split(
-            QLatin1Char(' '));
+    const QStringList box = svg.first_attributes.value(QStringLiteral("svg"))
+                                .value(QStringLiteral("viewBox"))
+                                .toString()
+                                .split(QLatin1Char(' '));
     QCOMPARE(box.size(), 4);
     QVERIFY(box[2].toDouble() > 0);
     QCOMPARE(box[2], box[3]);
 }
 
 void InstallTest::metainfo_names_the_desktop_entry() {
-    const XmlLook meta = look_at_xml(installed(metainfo_file()),
-                                     {QStringLiteral("id"), QStringLiteral("launchable"),
-                                      QStringLiteral("binary")});
+    const XmlLook meta =
+        look_at_xml(installed(metainfo_file()),
+                    {QStringLiteral("id"), QStringLiteral("launchable"), QStringLiteral("binary")});
     QVERIFY(meta.well_formed);
     QCOMPARE(meta.root, QStringLiteral("component"));
     QCOMPARE(meta.first_text.value(QStringLiteral("id")), APP_ID);
     QCOMPARE(meta.first_text.value(QStringLiteral("launchable")),
              QFileInfo(desktop_file()).fileName());
     QCOMPARE(meta.first_text.value(QStringLiteral("binary")), QStringLiteral("nowstrip"));
-    QCOMPARE(meta.first_attributes.value(QStringLiteral("release")).value(QStringLiteral("version")),
-             QStringLiteral(NOWSTRIP_VERSION));
+    QCOMPARE(
+        meta.first_attributes.value(QStringLiteral("release")).value(QStringLiteral("version")),
+        QStringLiteral(NOWSTRIP_VERSION));
 }
 
 void InstallTest::validator(const QString& tool, const QStringList& arguments) {
     const QString path = QStandardPaths::findExecutable(tool);
     if (path.isEmpty()) {
         if (qgetenv("CI") == "true")
-            QFAIL(qPrintable(tool + QStringLiteral(" is not installed (scripts/setup.sh --tests)")));
+            QFAIL(
+                qPrintable(tool + QStringLiteral(" is not installed (scripts/setup.sh --tests)")));
         QSKIP(qPrintable(tool + QStringLiteral(" is not installed (scripts/setup.sh --tests)")));
     }
     QVERIFY(run(path, arguments));

@@ -37,7 +37,8 @@ ReadOnlyFolder::ReadOnlyFolder(const QString& path, bool allow_permissions)
         return;
     }
     if (!allow_permissions) {
-        reason = QStringLiteral("no mount namespace, and this folder's permissions stay as they are");
+        reason =
+            QStringLiteral("no mount namespace, and this folder's permissions stay as they are");
         return;
     }
     chmodded = QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
@@ -61,7 +62,8 @@ void ReadOnlyFolder::mount_read_only(const QString& source) {
         return;
     }
     mounted = true;
-    if (mount(nullptr, target.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+    if (mount(nullptr, target.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) !=
+        0) {
         reason = QStringLiteral("read-only remount: ") + error_text();
         umount2(target.constData(), MNT_DETACH);
         mounted = false;

@@ -31,12 +31,14 @@ void StartPlatformTest::choice_data() {
         << Environment{{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_SESSION_TYPE", "wayland"}} << none;
     QTest::newRow("Wayland, empty DISPLAY")
         << Environment{{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ""}} << none;
-    QTest::newRow("user chose wayland")
-        << Environment{{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}, {"QT_QPA_PLATFORM", "wayland"}}
-        << none;
-    QTest::newRow("user chose offscreen")
-        << Environment{{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}, {"QT_QPA_PLATFORM", "offscreen"}}
-        << none;
+    QTest::newRow("user chose wayland") << Environment{{"WAYLAND_DISPLAY", "wayland-0"},
+                                                       {"DISPLAY", ":0"},
+                                                       {"QT_QPA_PLATFORM", "wayland"}}
+                                        << none;
+    QTest::newRow("user chose offscreen") << Environment{{"WAYLAND_DISPLAY", "wayland-0"},
+                                                         {"DISPLAY", ":0"},
+                                                         {"QT_QPA_PLATFORM", "offscreen"}}
+                                          << none;
     QTest::newRow("empty QT_QPA_PLATFORM is no choice")
         << Environment{{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}, {"QT_QPA_PLATFORM", ""}}
         << QByteArray("xcb");
@@ -57,9 +59,10 @@ void StartPlatformTest::applied_before_start_data() {
     QTest::addColumn<QByteArray>("user_choice");
     QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("Wayland session gets X") << QByteArray("wayland-0") << QByteArray() << QByteArray("xcb");
-    QTest::newRow("user's choice kept") << QByteArray("wayland-0") << QByteArray("wayland")
-                                        << QByteArray("wayland");
+    QTest::newRow("Wayland session gets X")
+        << QByteArray("wayland-0") << QByteArray() << QByteArray("xcb");
+    QTest::newRow("user's choice kept")
+        << QByteArray("wayland-0") << QByteArray("wayland") << QByteArray("wayland");
     QTest::newRow("X11 session untouched") << QByteArray() << QByteArray() << QByteArray();
 }
 
@@ -68,7 +71,8 @@ void StartPlatformTest::applied_before_start() {
     QFETCH(QByteArray, user_choice);
     QFETCH(QByteArray, expected);
 
-    const char* const names[] = {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY", "XDG_SESSION_TYPE"};
+    const char* const names[] = {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY",
+                                 "XDG_SESSION_TYPE"};
     QMap<QByteArray, QByteArray> saved;
     for (const char* name : names)
         saved[name] = qgetenv(name);
