@@ -1,5 +1,6 @@
 #include "media_widget.h"
 
+#include "base_directory.h"
 #include "marquee_label.h"
 #include "program_media_service.h"
 #include "screen_placement.h"
@@ -53,7 +54,7 @@ MediaWidget::MediaWidget(const QString& base_dir, std::shared_ptr<MediaService> 
 }
 
 QString MediaWidget::get_base_path() {
-    return QCoreApplication::applicationDirPath();
+    return base_directory();
 }
 
 QString MediaWidget::settings_path() const {

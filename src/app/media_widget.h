@@ -32,7 +32,8 @@ public:
     static constexpr int BASE_TITLE_SIZE = 36;
     static constexpr int HEIGHT = 180;
 
-    // The settings file and fonts folder live beside the executable.
+    // The settings file and fonts folder live beside the executable, or in the user's
+    // configuration folder when the executable's directory cannot be written.
     MediaWidget();
     // For tests: the same window, rooted in another directory.
     explicit MediaWidget(const QString& base_dir);

@@ -2,6 +2,7 @@
 
 #include "json_text.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -73,6 +74,8 @@ bool write_settings_file(const QString& path, const SettingsRecord& record, bool
         QFile::remove(backup);
         QFile::copy(path, backup);
     }
+    // the per-user folder is only made once there is something to keep in it
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     // a file in a folder we may not create files in can still be rewritten in place
     file.setDirectWriteFallback(true);

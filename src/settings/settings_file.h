@@ -22,7 +22,8 @@ LoadedSettings read_settings_file(const QString& path);
 LoadedSettings parse_settings(const std::string& text);
 
 // Writes the record through a temporary file that replaces the old one, so a failed write leaves
-// the previous file whole. With keep_backup the existing file is first copied to "<path>.bak".
+// the previous file whole; a missing folder is created first. With keep_backup the existing
+// file is first copied to "<path>.bak".
 bool write_settings_file(const QString& path, const SettingsRecord& record,
                          bool keep_backup = false);
 
