@@ -5,8 +5,7 @@
 # its menu. The package is removed again at the end.
 #   deb_package_test.sh BUILD_DIR
 # Needs root (it installs a package). Exit 77 (skipped) when that or a tool is missing, except
-# under CI, where that is a failure. With NOWSTRIP_WITHOUT_MENU=1 the drag and menu steps are left
-# out and the program is stopped instead.
+# under CI, where that is a failure.
 set -euo pipefail
 build=$1
 app_id=${NOWSTRIP_APP_ID:?}
@@ -98,12 +97,6 @@ for _ in $(seq 50); do
 done
 [ "$position" = "300 400" ] || fail "window at '$position', not where the user's settings.json puts it (300 400)"
 echo "window $window shown at $position from $config/settings.json"
-
-if [ "${NOWSTRIP_WITHOUT_MENU:-}" = 1 ]; then
-  echo "NOWSTRIP_WITHOUT_MENU=1: drag and Quit not checked"
-  kill -0 "$app" 2>/dev/null || fail "the program ended by itself"
-  exit 0
-fi
 
 # --- a drag commits the new position to the user's config folder, not beside the program
 xdotool mousemove --sync 400 450 mousedown 1 mousemove --sync 450 480 mousemove --sync 500 500 mouseup 1
