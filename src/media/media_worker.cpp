@@ -29,7 +29,8 @@ QString text_or_unknown(const std::string& text) {
 
 MediaWorker::MediaWorker(std::shared_ptr<MediaService> media_service)
     : QThread(nullptr)
-    , service(std::move(media_service)) {
+    , service(std::move(media_service))
+    , commands(service) {
     qRegisterMetaType<NowPlaying>();
 }
 
@@ -67,18 +68,18 @@ std::optional<NowPlaying> MediaWorker::read_snapshot(SessionManager& manager) {
 void MediaWorker::send_command(const QString& word) {
     if (!service->available())
         return;
-    const auto manager = service->request_manager();
-    if (!manager)
-        return;
-    const auto session = get_valid_session(*manager);
-    if (!session)
-        return;
+    std::optional<Command> command;
     for (const auto& entry : COMMAND_WORDS) {
         if (word == QLatin1String(entry.word)) {
-            session->send(entry.command);
-            return;
+            command = entry.command;
+            break;
         }
     }
+    commands.post(command);
+}
+
+bool MediaWorker::wait_for_commands(std::chrono::milliseconds limit) {
+    return commands.wait_idle(limit);
 }
 
 void MediaWorker::stop() {
@@ -87,6 +88,7 @@ void MediaWorker::stop() {
         stop_requested = true;
     }
     stop_wake.notify_all();
+    commands.stop(COMMAND_GRACE);
     // Bounded by the backend's call timeouts: the tick in progress finishes, no other starts.
     wait();
 }

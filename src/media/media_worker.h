@@ -1,5 +1,6 @@
 #pragma once
 
+#include "command_queue.h"
 #include "media_service.h"
 #include "now_playing.h"
 
@@ -16,7 +17,7 @@
 namespace nowstrip {
 
 // The poller: on its own thread, picks a media session every tick and hands a snapshot of it to
-// the GUI thread through data_signal. Also sends transport commands, on the caller's thread.
+// the GUI thread through data_signal. Also sends transport commands, from a thread of their own.
 class MediaWorker : public QThread {
     Q_OBJECT
 public:
@@ -30,12 +31,19 @@ public:
     // One tick's snapshot, or nothing when a call after the selection failed.
     static std::optional<NowPlaying> read_snapshot(SessionManager& manager);
 
-    // "play", "pause", "next" or "prev" to the selected session, with a manager of its own;
-    // returns when the session has taken it. Any other word does nothing.
+    // "play", "pause", "next" or "prev" to the session selected when the command runs, with a
+    // manager of its own. Returns at once: the command runs on the command thread, after those
+    // sent before it. Any other word sends nothing.
     void send_command(const QString& word);
+    // For tests: true once every command sent so far has finished, waiting at most `limit`.
+    bool wait_for_commands(std::chrono::milliseconds limit);
 
-    // Ends the poller after the call in progress and waits for it. Safe to call more than once.
+    // Ends the poller after the call in progress and waits for it; drops commands not yet started.
+    // Safe to call more than once.
     void stop();
+
+    // How long Quit waits for a command already talking to a player.
+    static constexpr auto COMMAND_GRACE = std::chrono::milliseconds(200);
 
 Q_SIGNALS:
     void data_signal(const nowstrip::NowPlaying& snapshot);
@@ -49,6 +57,7 @@ private:
     bool pause();
 
     std::shared_ptr<MediaService> service;
+    CommandQueue commands;
     // Only the stop request crosses threads; the poller's data never does.
     std::mutex stop_mutex;
     std::condition_variable stop_wake;

@@ -1,9 +1,13 @@
 // A small MPRIS player for tests and benchmarks that misbehaves on request.
-//   fake_mpris_player --name N [--mode M] [--status S] [--title T] [--artist A] [--count K]
+//   fake_mpris_player --name N [--mode M] [--status S] [--title T] [--artist A] [--identity I]
+//                     [--count K | --names K]
 // Modes: normal, silent (never replies), wrong-types, bare (replies without a variant),
-// no-properties, huge-title (1 MiB title), vanish (exits on the first property read).
-// With --count K it owns K names N.p0 ... on K connections of its own. Prints "ready" when all
-// names are on the bus.
+// no-properties, huge-title (1 MiB title), no-signals (answers but never signals),
+// invalidate-only (signals changes as invalidated, without values), vanish (like invalidate-only,
+// but exits when it is read again after its first read).
+// With --count K it owns K names N.p0 ... on K connections of its own; with --names K, K names on
+// one connection. Prints "ready" when all names are on the bus. Lines on standard input change it
+// from outside, as a user would in the player: "title T", "artist A", "status S".
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -11,12 +15,16 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
-#include <QTextStream>
+#include <QSocketNotifier>
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
+
+const QString PLAYER = QStringLiteral("org.mpris.MediaPlayer2.Player");
+const QString PATH = QStringLiteral("/org/mpris/MediaPlayer2");
 
 class FakePlayer : public QDBusVirtualObject {
 public:
@@ -24,58 +32,90 @@ public:
     QString status;
     QString title;
     QString artist;
+    QString identity;
+    QDBusConnection connection{QString()};
 
     QString introspect(const QString&) const override { return {}; }
 
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& bus) override {
         if (mode == QLatin1String("silent"))
             return true;
         const QString member = message.member();
-        if (message.interface() == QLatin1String("org.mpris.MediaPlayer2.Player")) {
+        if (message.interface() == PLAYER) {
             if (member == QLatin1String("Play"))
-                status = QStringLiteral("Playing");
+                change(QStringLiteral("PlaybackStatus"), status, QStringLiteral("Playing"));
             else if (member == QLatin1String("Pause"))
-                status = QStringLiteral("Paused");
-            connection.send(message.createReply());
+                change(QStringLiteral("PlaybackStatus"), status, QStringLiteral("Paused"));
+            bus.send(message.createReply());
             return true;
         }
-        if (member != QLatin1String("Get") || message.arguments().size() != 2)
+        const bool get = member == QLatin1String("Get") && message.arguments().size() == 2;
+        const bool get_all = member == QLatin1String("GetAll") && message.arguments().size() == 1;
+        if (!get && !get_all)
             return false;
-        if (mode == QLatin1String("vanish"))
-            std::_Exit(0);
-        const QString property = message.arguments().at(1).toString();
-        if (mode == QLatin1String("no-properties")) {
-            connection.send(message.createErrorReply(
-                QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"), property));
+        const QString interface = message.arguments().at(0).toString();
+        if (get && interface == QLatin1String("org.mpris.MediaPlayer2")) {
+            bus.send(message.createReply(QVariant::fromValue(QDBusVariant(identity))));
             return true;
         }
-        connection.send(message.createReply(reply_for(property)));
+        if (mode == QLatin1String("vanish") && reads++ > 0)
+            std::_Exit(0);
+        if (mode == QLatin1String("no-properties")) {
+            bus.send(message.createErrorReply(
+                QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"), interface));
+            return true;
+        }
+        if (get) {
+            const QVariant value = value_of(message.arguments().at(1).toString());
+            bus.send(message.createReply(mode == QLatin1String("bare")
+                                             ? value
+                                             : QVariant::fromValue(QDBusVariant(value))));
+        } else if (mode == QLatin1String("bare")) {
+            bus.send(message.createReply(QStringLiteral("not a property map")));
+        } else {
+            bus.send(message.createReply(QVariantMap{
+                {QStringLiteral("PlaybackStatus"), value_of(QStringLiteral("PlaybackStatus"))},
+                {QStringLiteral("Metadata"), value_of(QStringLiteral("Metadata"))}}));
+        }
         return true;
     }
 
+    // A change made in the player itself, signalled as the mode says.
+    void change(const QString& property, QString& field, const QString& value) {
+        field = value;
+        if (mode == QLatin1String("no-signals") || mode == QLatin1String("silent"))
+            return;
+        auto signal = QDBusMessage::createSignal(PATH, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                 QStringLiteral("PropertiesChanged"));
+        const QString name = property == QLatin1String("PlaybackStatus") ? property
+                                                                         : QStringLiteral("Metadata");
+        if (mode == QLatin1String("invalidate-only") || mode == QLatin1String("vanish"))
+            signal << PLAYER << QVariantMap() << QStringList{name};
+        else
+            signal << PLAYER << QVariantMap{{name, value_of(name)}} << QStringList();
+        connection.send(signal);
+    }
+
 private:
-    QVariant reply_for(const QString& property) const {
+    int reads = 0;
+
+    QVariant value_of(const QString& property) const {
         const bool wrong = mode == QLatin1String("wrong-types");
-        QVariant value;
-        if (property == QLatin1String("PlaybackStatus")) {
-            value = wrong ? QVariant(4) : QVariant(status);
-        } else if (property == QLatin1String("Metadata")) {
-            QVariantMap metadata;
-            if (wrong) {
-                metadata.insert(QStringLiteral("xesam:title"), 42);
-                metadata.insert(QStringLiteral("xesam:artist"), QVariantList{1, 2});
-            } else {
-                metadata.insert(QStringLiteral("xesam:title"),
-                                mode == QLatin1String("huge-title")
-                                    ? QString(1 << 20, QLatin1Char('x'))
-                                    : title);
-                metadata.insert(QStringLiteral("xesam:artist"), QStringList{artist});
-            }
-            value = metadata;
+        if (property == QLatin1String("PlaybackStatus"))
+            return wrong ? QVariant(4) : QVariant(status);
+        if (property != QLatin1String("Metadata"))
+            return {};
+        QVariantMap metadata;
+        if (wrong) {
+            metadata.insert(QStringLiteral("xesam:title"), 42);
+            metadata.insert(QStringLiteral("xesam:artist"), QVariantList{1, 2});
+        } else {
+            metadata.insert(QStringLiteral("xesam:title"), mode == QLatin1String("huge-title")
+                                                               ? QString(1 << 20, QLatin1Char('x'))
+                                                               : title);
+            metadata.insert(QStringLiteral("xesam:artist"), QStringList{artist});
         }
-        if (mode == QLatin1String("bare"))
-            return value;
-        return QVariant::fromValue(QDBusVariant(value));
+        return metadata;
     }
 };
 
@@ -94,9 +134,13 @@ int main(int argc, char* argv[]) {
           QStringLiteral("Fake Title")},
          {QStringLiteral("artist"), QStringLiteral("artist"), QStringLiteral("a"),
           QStringLiteral("Fake Artist")},
-         {QStringLiteral("count"), QStringLiteral("players"), QStringLiteral("k")}});
+         {QStringLiteral("identity"), QStringLiteral("Identity"), QStringLiteral("i"),
+          QStringLiteral("Fake Player")},
+         {QStringLiteral("count"), QStringLiteral("players"), QStringLiteral("k")},
+         {QStringLiteral("names"), QStringLiteral("names on one connection"), QStringLiteral("k")}});
     parser.process(app);
     const int count = parser.value(QStringLiteral("count")).toInt();
+    const int names = std::max(parser.value(QStringLiteral("names")).toInt(), 1);
     const QString base =
         QStringLiteral("org.mpris.MediaPlayer2.") + parser.value(QStringLiteral("name"));
 
@@ -107,18 +151,49 @@ int main(int argc, char* argv[]) {
         player->status = parser.value(QStringLiteral("status"));
         player->title = parser.value(QStringLiteral("title"));
         player->artist = parser.value(QStringLiteral("artist"));
-        auto connection = count > 0 ? QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                                                    QStringLiteral("p%1").arg(i))
-                                    : QDBusConnection::sessionBus();
-        const QString name = count > 0 ? base + QStringLiteral(".p%1").arg(i) : base;
-        if (!connection.registerVirtualObject(QStringLiteral("/org/mpris/MediaPlayer2"),
-                                              player.get()) ||
-            !connection.registerService(name)) {
-            std::fprintf(stderr, "cannot register %s\n", qPrintable(name));
+        player->identity = parser.value(QStringLiteral("identity"));
+        player->connection = count > 0 ? QDBusConnection::connectToBus(
+                                             QDBusConnection::SessionBus, QStringLiteral("p%1").arg(i))
+                                       : QDBusConnection::sessionBus();
+        if (!player->connection.registerVirtualObject(PATH, player.get())) {
+            std::fprintf(stderr, "cannot register the player object\n");
             return 1;
+        }
+        for (int n = 0; n < (count > 0 ? 1 : names); ++n) {
+            QString name = base;
+            if (count > 0)
+                name += QStringLiteral(".p%1").arg(i);
+            else if (names > 1)
+                name += QStringLiteral(".n%1").arg(n);
+            if (!player->connection.registerService(name)) {
+                std::fprintf(stderr, "cannot register %s\n", qPrintable(name));
+                return 1;
+            }
         }
         players.push_back(std::move(player));
     }
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char line[4096];
+        const auto got = ::read(STDIN_FILENO, line, sizeof line - 1);
+        if (got <= 0) {
+            input.setEnabled(false);
+            return;
+        }
+        for (const auto& text : QString::fromUtf8(line, got).split(QLatin1Char('\n'))) {
+            const auto field = text.section(QLatin1Char(' '), 0, 0);
+            const auto value = text.section(QLatin1Char(' '), 1);
+            for (auto& player : players) {
+                if (field == QLatin1String("title"))
+                    player->change(QStringLiteral("Metadata"), player->title, value);
+                else if (field == QLatin1String("artist"))
+                    player->change(QStringLiteral("Metadata"), player->artist, value);
+                else if (field == QLatin1String("status"))
+                    player->change(QStringLiteral("PlaybackStatus"), player->status, value);
+            }
+        }
+    });
     std::printf("ready\n");
     std::fflush(stdout);
     return app.exec();

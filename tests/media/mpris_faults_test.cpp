@@ -1,15 +1,35 @@
 #include "media_worker.h"
-#include "platform_media_service.h"
+#include "mpris_media_service.h"
 #include "private_bus.h"
 
 #include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace nowstrip;
 using namespace nowstrip::testing;
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The safety net sped up, so that a test sees it act within a second or two.
+constexpr MprisTiming QUICK_NET{200ms, 1000ms, 200ms};
+
+void tell(ChildProcess& player, const QByteArray& line) {
+    player.process.write(line + '\n');
+    player.process.waitForBytesWritten(1000);
+}
+
+QString shown_title(SessionManager& manager) {
+    const auto snapshot = MediaWorker::read_snapshot(manager);
+    return snapshot ? snapshot->title : QStringLiteral("<no snapshot>");
+}
+
+} // namespace
 
 // The MPRIS backend against players of our own on a private bus, misbehaving on request.
 class TestMprisFaults : public QObject {
@@ -24,14 +44,18 @@ private Q_SLOTS:
     void malformed_replies_data();
     void malformed_replies();
     void huge_title_passes();
-    void silent_player_costs_at_most_the_timeouts();
-    void player_vanishing_mid_tick();
+    void follows_changes_made_in_the_player_data();
+    void follows_changes_made_in_the_player();
+    void never_answering_players_cost_nothing();
+    void player_vanishing_between_signal_and_read();
+    void two_names_on_one_connection();
+    void bus_daemon_restarted();
 
 private:
     ChildProcess& player(const QStringList& args);
 
     PrivateBus bus;
-    std::unique_ptr<MediaService> service;
+    std::shared_ptr<MediaService> service;
     std::vector<std::unique_ptr<ChildProcess>> players;
 };
 
@@ -45,7 +69,7 @@ ChildProcess& TestMprisFaults::player(const QStringList& args) {
 
 void TestMprisFaults::initTestCase() {
     QVERIFY2(bus.start(), qPrintable(bus.error()));
-    service = make_platform_media_service();
+    service = std::make_shared<MprisMediaService>(QUICK_NET);
     QVERIFY(service->available());
 }
 
@@ -86,12 +110,15 @@ void TestMprisFaults::lists_by_join_order_without_the_mirror() {
 
 void TestMprisFaults::command_reaches_the_player() {
     player({"--name", "vlc", "--status", "Playing"});
-    MediaWorker worker(make_platform_media_service());
-    worker.send_command(QStringLiteral("pause"));
     auto manager = service->request_manager();
-    QCOMPARE(MediaWorker::read_snapshot(*manager)->status, QStringLiteral("PAUSED"));
+    MediaWorker worker(service);
+    worker.send_command(QStringLiteral("pause"));
+    // The player's own signal brings the new status into the mirror.
+    QTRY_COMPARE_WITH_TIMEOUT(MediaWorker::read_snapshot(*manager)->status,
+                              QStringLiteral("PAUSED"), 3000);
     worker.send_command(QStringLiteral("play"));
-    QCOMPARE(MediaWorker::read_snapshot(*manager)->status, QStringLiteral("PLAYING"));
+    QTRY_COMPARE_WITH_TIMEOUT(MediaWorker::read_snapshot(*manager)->status,
+                              QStringLiteral("PLAYING"), 3000);
 }
 
 void TestMprisFaults::malformed_replies_data() {
@@ -135,36 +162,105 @@ void TestMprisFaults::huge_title_passes() {
     QCOMPARE(snapshot->title.size(), qsizetype(1 << 20));
 }
 
-void TestMprisFaults::silent_player_costs_at_most_the_timeouts() {
-    player({"--name", "frozen", "--mode", "silent"});
-    auto manager = service->request_manager();
-    QElapsedTimer timer;
-    timer.start();
-    // Selected as the last remaining one although its status read timed out; then its
-    // properties time out too, so the tick fails.
-    QVERIFY(!MediaWorker::read_snapshot(*manager));
-    const auto tick = timer.restart();
-    MediaWorker worker(make_platform_media_service());
-    worker.send_command(QStringLiteral("play"));
-    const auto command = timer.elapsed();
-    qInfo("tick %lld ms, command %lld ms", tick, command);
-    QVERIFY2(tick < 2000, "a tick waited longer than two call timeouts");
-    QVERIFY2(command < 2000, "a command waited longer than two call timeouts");
+void TestMprisFaults::follows_changes_made_in_the_player_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("within_ms");
+    // Changes that come with their values, or only as invalidated, are read at once; a player
+    // that never signals is caught by the safety net.
+    QTest::newRow("signals values") << "normal" << 1000;
+    QTest::newRow("only invalidates") << "invalidate-only" << 1000;
+    QTest::newRow("never signals") << "no-signals" << 3000;
 }
 
-void TestMprisFaults::player_vanishing_mid_tick() {
-    player({"--name", "steady", "--status", "Paused", "--title", "steady"});
-    auto& leaving = player({"--name", "leaving", "--mode", "vanish"});
+void TestMprisFaults::follows_changes_made_in_the_player() {
+    QFETCH(QString, mode);
+    QFETCH(int, within_ms);
+    auto& changing = player({"--name", "changing", "--mode", mode, "--title", "before"});
     auto manager = service->request_manager();
-    // The listing still names it; the first read finds it gone.
-    QCOMPARE(manager->sessions().value.size(), std::size_t(2));
-    const auto failed = MediaWorker::read_snapshot(*manager);
+    QCOMPARE(shown_title(*manager), QStringLiteral("before"));
+    tell(changing, "title after");
+    tell(changing, "status Paused");
+    QTRY_COMPARE_WITH_TIMEOUT(shown_title(*manager), QStringLiteral("after"), within_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(MediaWorker::read_snapshot(*manager)->status,
+                              QStringLiteral("PAUSED"), within_ms);
+}
+
+void TestMprisFaults::never_answering_players_cost_nothing() {
+    // Joined before the playing one: under polling each cost half a second per tick and click.
+    player({"--name", "frozen", "--mode", "silent", "--count", "5"});
+    auto& playing = player({"--name", "good", "--status", "Playing", "--title", "good"});
+    auto manager = service->request_manager();
+    QCOMPARE(manager->sessions().value.size(), std::size_t(6));
+
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(shown_title(*manager), QStringLiteral("good"));
+    MediaWorker worker(service);
+    worker.send_command(QStringLiteral("pause"));
+    const auto spent = timer.elapsed();
+    qInfo("a tick and a click with five silent players: %lld ms", spent);
+    QVERIFY2(spent < 100, "a tick or a click waited on a player");
+    QTRY_COMPARE_WITH_TIMEOUT(MediaWorker::read_snapshot(*manager)->status,
+                              QStringLiteral("PAUSED"), 3000);
+
+    // With nothing playing the last silent one is chosen: its reads fail, so the tick emits
+    // nothing, and a command to it is sent without waiting for an answer.
+    playing.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(manager->sessions().value.size(), std::size_t(5), 3000);
+    QVERIFY(!MediaWorker::read_snapshot(*manager));
+    timer.restart();
+    worker.send_command(QStringLiteral("play"));
+    QVERIFY(worker.wait_for_commands(1000ms));
+    QVERIFY2(timer.elapsed() < 100, "a command waited on a silent player");
+    // Quit does not wait for them either.
+    timer.restart();
+    worker.stop();
+    QVERIFY(timer.elapsed() < 1000);
+}
+
+void TestMprisFaults::player_vanishing_between_signal_and_read() {
+    player({"--name", "steady", "--status", "Paused", "--title", "steady"});
+    auto& leaving =
+        player({"--name", "leaving", "--mode", "vanish", "--status", "Paused", "--title", "x"});
+    auto manager = service->request_manager();
+    QCOMPARE(shown_title(*manager), QStringLiteral("x"));
+    // It says its title changed, then exits when asked for it.
+    tell(leaving, "title y");
     QVERIFY(leaving.process.waitForFinished(5000));
-    QVERIFY(!failed || failed->title == QStringLiteral("steady"));
+    QTRY_COMPARE_WITH_TIMEOUT(manager->sessions().value.size(), std::size_t(1), 3000);
     const auto next = MediaWorker::read_snapshot(*manager);
     QVERIFY(next);
     QCOMPARE(next->title, QStringLiteral("steady"));
     QCOMPARE(next->status, QStringLiteral("PAUSED"));
+}
+
+void TestMprisFaults::two_names_on_one_connection() {
+    auto& twice = player({"--name", "double", "--names", "2", "--status", "Paused"});
+    auto manager = service->request_manager();
+    auto listed = manager->sessions();
+    QCOMPARE(listed.value.size(), std::size_t(2));
+    QCOMPARE(listed.value[0]->app_id().value, std::string("double.n0"));
+    QCOMPARE(listed.value[1]->app_id().value, std::string("double.n1"));
+    // One signal from the connection is both names' news.
+    tell(twice, "status Playing");
+    QTRY_VERIFY_WITH_TIMEOUT(std::ranges::all_of(manager->sessions().value,
+                                                 [](const auto& session) {
+                                                     return session->playback_status().value ==
+                                                            STATUS_PLAYING;
+                                                 }),
+                             3000);
+}
+
+void TestMprisFaults::bus_daemon_restarted() {
+    player({"--name", "before", "--title", "before"});
+    auto manager = service->request_manager();
+    QCOMPARE(shown_title(*manager), QStringLiteral("before"));
+    QVERIFY2(bus.restart(), qPrintable(bus.error()));
+    // While the bus is gone the listing fails: the default snapshot.
+    QTRY_COMPARE_WITH_TIMEOUT(MediaWorker::read_snapshot(*manager), NowPlaying(), 3000);
+    players.clear();
+    player({"--name", "after", "--title", "after"});
+    QTRY_COMPARE_WITH_TIMEOUT(shown_title(*manager), QStringLiteral("after"), 5000);
 }
 
 int main(int argc, char* argv[]) {

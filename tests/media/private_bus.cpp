@@ -26,6 +26,10 @@ const char* BUS_CONFIG =
 } // namespace
 
 PrivateBus::~PrivateBus() {
+    stop_daemon();
+}
+
+void PrivateBus::stop_daemon() {
     if (daemon.state() != QProcess::NotRunning) {
         daemon.terminate();
         if (!daemon.waitForFinished(3000)) {
@@ -33,6 +37,7 @@ PrivateBus::~PrivateBus() {
             daemon.waitForFinished(3000);
         }
     }
+    QFile::remove(dir.filePath(QStringLiteral("bus.sock")));
 }
 
 bool PrivateBus::start() {
@@ -50,10 +55,23 @@ bool PrivateBus::start() {
     }
     config.write(QString::fromLatin1(BUS_CONFIG).arg(dir.path()).toUtf8());
     config.close();
+    if (!start_daemon())
+        return false;
+    // Without the daemon's guid, as a desktop session gives it: a restarted daemon has a new one.
+    qputenv("DBUS_SESSION_BUS_ADDRESS",
+            QStringLiteral("unix:path=%1/bus.sock").arg(dir.path()).toLocal8Bit());
+    return true;
+}
 
+bool PrivateBus::restart() {
+    stop_daemon();
+    return start_daemon();
+}
+
+bool PrivateBus::start_daemon() {
     daemon.start(QStringLiteral("dbus-daemon"),
-                 {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
-                  QStringLiteral("--print-address=1")});
+                 {QStringLiteral("--config-file=") + dir.filePath(QStringLiteral("bus.conf")),
+                  QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     if (!daemon.waitForStarted(5000)) {
         problem = QStringLiteral("dbus-daemon did not start");
         return false;
@@ -65,8 +83,7 @@ bool PrivateBus::start() {
             return false;
         }
     }
-    const QByteArray address = daemon.readLine().trimmed();
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    daemon.readLine();
     return true;
 }
 

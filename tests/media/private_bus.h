@@ -19,10 +19,15 @@ public:
     PrivateBus& operator=(const PrivateBus&) = delete;
 
     bool start();
+    // Stops the daemon and starts a new one at the same address, as when a session bus restarts.
+    bool restart();
     QString error() const { return problem; }
     QString directory() const { return dir.path(); }
 
 private:
+    bool start_daemon();
+    void stop_daemon();
+
     QTemporaryDir dir;
     QProcess daemon;
     QString problem;

@@ -1,6 +1,6 @@
 #include "mpris_media_service.h"
 
-#include "mpris_bus.h"
+#include "mpris_mirror_thread.h"
 #include "mpris_session_manager.h"
 #include "platform_media_service.h"
 
@@ -21,18 +21,28 @@ bool session_bus_known() {
 
 } // namespace
 
-MprisMediaService::MprisMediaService()
-    : bus_known(session_bus_known()) {}
+MprisMediaService::MprisMediaService(MprisTiming mirror_timing)
+    : bus_known(session_bus_known())
+    , timing(mirror_timing) {}
 
 bool MprisMediaService::available() const {
     return bus_known;
 }
 
 std::unique_ptr<SessionManager> MprisMediaService::request_manager() {
-    auto bus = MprisBus::connect();
-    if (!bus)
+    std::shared_ptr<MprisMirrorThread> shared;
+    {
+        std::lock_guard lock(mutex);
+        shared = mirror.lock();
+        if (!shared) {
+            shared = MprisMirrorThread::start_mirror(timing);
+            mirror = shared;
+        }
+    }
+    if (!shared)
         return nullptr;
-    return std::make_unique<MprisSessionManager>(std::move(bus));
+    shared->wait_until_settled(SETTLE_LIMIT);
+    return std::make_unique<MprisSessionManager>(std::move(shared));
 }
 
 std::unique_ptr<MediaService> make_platform_media_service() {

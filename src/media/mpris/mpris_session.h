@@ -1,32 +1,29 @@
 #pragma once
 
 #include "media_service.h"
-
-#include <QString>
-#include <QVariant>
+#include "mpris_player.h"
 
 #include <memory>
 
 namespace nowstrip {
 
-class MprisBus;
+class MprisMirrorThread;
 
-// One player on the session bus, reached through its well-known name.
+// One player as the mirror saw it when listed; commands go to its well-known name.
 class MprisSession : public MediaSession {
 public:
-    MprisSession(std::shared_ptr<const MprisBus> bus, QString bus_name);
+    MprisSession(std::shared_ptr<MprisMirrorThread> mirror,
+                 std::shared_ptr<const MprisPlayer> player);
 
     Reply<std::string> app_id() override;
     Reply<int> playback_status() override;
     Reply<MediaProperties> media_properties() override;
+    // Returns once the call is on its way; the player's answer is not waited for.
     CallStatus send(Command command) override;
 
 private:
-    // The property's value; absent when the player does not have it or gives it the wrong type.
-    Reply<QVariant> player_property(const QString& property) const;
-
-    std::shared_ptr<const MprisBus> bus;
-    QString bus_name;
+    std::shared_ptr<MprisMirrorThread> mirror;
+    std::shared_ptr<const MprisPlayer> player;
 };
 
 } // namespace nowstrip

@@ -6,17 +6,18 @@
 
 namespace nowstrip {
 
-class MprisBus;
+class MprisMirrorThread;
 
-// The players on one private bus connection, listed oldest connection first.
+// The players as the mirror last saw them, oldest connection first. Reading never waits on a
+// player; while the bus is lost the listing fails.
 class MprisSessionManager : public SessionManager {
 public:
-    explicit MprisSessionManager(std::shared_ptr<const MprisBus> bus);
+    explicit MprisSessionManager(std::shared_ptr<MprisMirrorThread> mirror);
 
     Reply<SessionList> sessions() override;
 
 private:
-    std::shared_ptr<const MprisBus> bus;
+    std::shared_ptr<MprisMirrorThread> mirror;
 };
 
 } // namespace nowstrip

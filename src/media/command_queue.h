@@ -1,0 +1,37 @@
+#pragma once
+
+#include "media_service.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace nowstrip {
+
+// Runs transport commands one after another on a thread of its own, so that a click never waits
+// on the platform or on a player. Each command selects its session when its turn comes.
+class CommandQueue {
+public:
+    explicit CommandQueue(std::shared_ptr<MediaService> service);
+    ~CommandQueue();
+    CommandQueue(const CommandQueue&) = delete;
+    CommandQueue& operator=(const CommandQueue&) = delete;
+
+    // Null: no command, but the manager request and the selection take place all the same.
+    void post(std::optional<Command> command);
+    // True once every posted command has finished, waiting at most `limit`.
+    bool wait_idle(std::chrono::milliseconds limit);
+    // Drops commands not yet started and waits at most `limit` for the one in progress; one that
+    // takes longer finishes on its own, holding only what it shares with no one else.
+    void stop(std::chrono::milliseconds limit);
+
+private:
+    struct State;
+    static void run(const std::shared_ptr<State>& state);
+
+    std::shared_ptr<State> state;
+    std::thread thread;
+};
+
+} // namespace nowstrip
