@@ -206,7 +206,7 @@ void MediaWidget::start_worker(std::shared_ptr<MediaService> media) {
     connect(worker.get(), &MediaWorker::data_signal, this, &MediaWidget::update_data);
     // Quit ends the event loop; the poller must not outlive it, or the process aborts on exit.
     if (auto* app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, worker.get(), &MediaWorker::stop);
+        connect(app, &QCoreApplication::aboutToQuit, worker.get(), &MediaWorker::shut_down);
     worker->start();
 }
 

@@ -35,7 +35,7 @@ MediaWorker::MediaWorker(std::shared_ptr<MediaService> media_service)
 }
 
 MediaWorker::~MediaWorker() {
-    stop();
+    shut_down();
 }
 
 std::unique_ptr<MediaSession> MediaWorker::get_valid_session(SessionManager& manager) {
@@ -88,9 +88,13 @@ void MediaWorker::stop() {
         stop_requested = true;
     }
     stop_wake.notify_all();
-    commands.stop(COMMAND_GRACE);
     // Bounded by the backend's call timeouts: the tick in progress finishes, no other starts.
     wait();
+}
+
+void MediaWorker::shut_down() {
+    commands.stop(COMMAND_GRACE);
+    stop();
 }
 
 void MediaWorker::run() {

@@ -24,7 +24,7 @@ public:
     static constexpr auto TICK_PAUSE = std::chrono::milliseconds(250);
 
     explicit MediaWorker(std::shared_ptr<MediaService> service);
-    // Stops the thread first: a QThread destroyed while running takes the process down.
+    // Shuts down first: a QThread destroyed while running takes the process down.
     ~MediaWorker() override;
 
     static std::unique_ptr<MediaSession> get_valid_session(SessionManager& manager);
@@ -38,9 +38,11 @@ public:
     // For tests: true once every command sent so far has finished, waiting at most `limit`.
     bool wait_for_commands(std::chrono::milliseconds limit);
 
-    // Ends the poller after the call in progress and waits for it; drops commands not yet started.
-    // Safe to call more than once.
+    // Ends the poller after the call in progress and waits for it. Safe to call more than once.
     void stop();
+    // Quit: stop(), and drops commands not yet started; a command already talking to a player
+    // gets COMMAND_GRACE to finish, then is left to itself.
+    void shut_down();
 
     // How long Quit waits for a command already talking to a player.
     static constexpr auto COMMAND_GRACE = std::chrono::milliseconds(200);

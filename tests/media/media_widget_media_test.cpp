@@ -65,6 +65,7 @@ void TestMediaWidgetMedia::play_button_sends_by_status() {
 
     QTest::mouseClick(widget.btn_play, Qt::LeftButton);
 
+    QVERIFY(widget.worker->wait_for_commands(5000ms));
     QCOMPARE(service->log().back(), sent);
     QCOMPARE(service->count(sent), 1);
     QCOMPARE(widget.btn_play->text(), label); // the next snapshot relabels it, not the click
@@ -79,8 +80,10 @@ void TestMediaWidgetMedia::prev_and_next_send_their_words() {
     widget.current_status = QStringLiteral("PLAYING");
 
     QTest::mouseClick(widget.btn_prev, Qt::LeftButton);
+    QVERIFY(widget.worker->wait_for_commands(5000ms));
     QCOMPARE(service->log().back(), std::string("send previous b"));
     QTest::mouseClick(widget.btn_next, Qt::LeftButton);
+    QVERIFY(widget.worker->wait_for_commands(5000ms));
     QCOMPARE(service->log().back(), std::string("send next b"));
 }
 

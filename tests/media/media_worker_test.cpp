@@ -55,6 +55,7 @@ private Q_SLOTS:
     void command();
     void command_uses_a_fresh_manager_each_time();
     void command_does_nothing_without_a_service();
+    void commands_never_wait_for_the_player();
 };
 
 void TestMediaWorker::tick_data() {
@@ -250,6 +251,7 @@ void TestMediaWorker::command() {
     MediaWorker worker(service);
 
     worker.send_command(word);
+    QVERIFY(worker.wait_for_commands(5000ms));
 
     const auto log = service->log();
     QCOMPARE(log.front(), std::string("request_manager"));
@@ -266,6 +268,7 @@ void TestMediaWorker::command_uses_a_fresh_manager_each_time() {
 
     worker.send_command(QStringLiteral("pause"));
     worker.send_command(QStringLiteral("play"));
+    QVERIFY(worker.wait_for_commands(5000ms));
     worker.stop();
 
     std::vector<int> poller_managers;
@@ -297,7 +300,39 @@ void TestMediaWorker::command_does_nothing_without_a_service() {
     failing->fail_manager_requests();
     MediaWorker second(failing);
     second.send_command(QStringLiteral("play"));
+    QVERIFY(second.wait_for_commands(5000ms));
     QCOMPARE(failing->log(), std::vector<std::string>{"request_manager"});
+}
+
+void TestMediaWorker::commands_never_wait_for_the_player() {
+    auto service = std::make_shared<ScriptedMediaService>();
+    service->set_sessions({playing("vlc")});
+    service->hang("send pause vlc", 2000ms);
+    MediaWorker worker(service);
+
+    QElapsedTimer clicks;
+    clicks.start();
+    worker.send_command(QStringLiteral("pause"));
+    worker.send_command(QStringLiteral("next"));
+    QVERIFY2(clicks.elapsed() < 100, "a click waited for its command");
+
+    // One after another, in the order clicked.
+    QVERIFY(worker.wait_for_commands(5000ms));
+    std::vector<std::string> sent;
+    for (const auto& line : service->log())
+        if (line.rfind("send ", 0) == 0)
+            sent.push_back(line);
+    QCOMPARE(sent, (std::vector<std::string>{"send pause vlc", "send next vlc"}));
+
+    // Quit does not wait out a command stuck in a player, and drops the ones behind it.
+    worker.send_command(QStringLiteral("pause"));
+    worker.send_command(QStringLiteral("play"));
+    QTRY_VERIFY_WITH_TIMEOUT(service->count("send pause vlc") == 2, 5000);
+    QElapsedTimer quit;
+    quit.start();
+    worker.shut_down();
+    QVERIFY2(quit.elapsed() < 1000, "Quit waited for a stuck command");
+    QCOMPARE(service->count("send play vlc"), 0);
 }
 
 QTEST_GUILESS_MAIN(TestMediaWorker)

@@ -214,7 +214,7 @@ void TestMprisFaults::never_answering_players_cost_nothing() {
     QVERIFY2(timer.elapsed() < 100, "a command waited on a silent player");
     // Quit does not wait for them either.
     timer.restart();
-    worker.stop();
+    worker.shut_down();
     QVERIFY(timer.elapsed() < 1000);
 }
 

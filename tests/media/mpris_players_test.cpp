@@ -6,9 +6,11 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -19,7 +21,19 @@ namespace {
 
 const QString VLC_TITLE = QStringLiteral("Déjà Vu – 夜に駆ける 测试 🎵");
 const QString VLC_ARTIST = QStringLiteral("Beyoncé");
+const QString VLC_NEXT_TITLE = QStringLiteral("Second Track");
 const QString MPV_TITLE = QStringLiteral("Never Shown");
+const QString VLC_NAME = QStringLiteral("org.mpris.MediaPlayer2.vlc");
+const QString MPRIS_PATH = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString PLAYER = QStringLiteral("org.mpris.MediaPlayer2.Player");
+const QString PROPERTIES = QStringLiteral("org.freedesktop.DBus.Properties");
+
+// A connection of the test's own: what a user does in the player, and what VLC signals.
+QDBusConnection& observer() {
+    static auto connection =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("observer"));
+    return connection;
+}
 
 const QStringList TOOLS = {QStringLiteral("dbus-daemon"), QStringLiteral("cvlc"),
                            QStringLiteral("mpv"), QStringLiteral("sox")};
@@ -29,9 +43,14 @@ const QStringList TOOLS = {QStringLiteral("dbus-daemon"), QStringLiteral("cvlc")
 // Real players on a private bus: VLC is shown and commanded, mpv is never shown.
 class TestMprisPlayers : public QObject {
     Q_OBJECT
+public Q_SLOTS:
+    void vlc_signalled(const QDBusMessage&) { signalled_at.push_back(clock.elapsed()); }
+
 private Q_SLOTS:
     void initTestCase();
     void shows_vlc_and_never_mpv();
+    void changes_made_in_vlc_reach_the_next_tick_data();
+    void changes_made_in_vlc_reach_the_next_tick();
     void pause_reaches_vlc();
     void exited_player_leaves_the_next_tick();
 
@@ -39,6 +58,9 @@ private:
     bool make_tone(const QString& file, const QString& title, const QString& artist);
     QString vlc_status();
 
+    std::vector<qint64> signalled_at; // on `clock`
+    QElapsedTimer clock;
+    std::vector<qint64> received_at; // on `clock`
     PrivateBus bus;
     ChildProcess vlc;
     ChildProcess mpv;
@@ -56,13 +78,10 @@ bool TestMprisPlayers::make_tone(const QString& file, const QString& title, cons
 
 QString TestMprisPlayers::vlc_status() {
     // Read from VLC itself, not through the code under test.
-    static auto connection =
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("observer"));
-    auto message = QDBusMessage::createMethodCall(
-        QStringLiteral("org.mpris.MediaPlayer2.vlc"), QStringLiteral("/org/mpris/MediaPlayer2"),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    message << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("PlaybackStatus");
-    const auto reply = connection.call(message, QDBus::Block, 2000);
+    auto message = QDBusMessage::createMethodCall(VLC_NAME, MPRIS_PATH, PROPERTIES,
+                                                  QStringLiteral("Get"));
+    message << PLAYER << QStringLiteral("PlaybackStatus");
+    const auto reply = observer().call(message, QDBus::Block, 2000);
     if (reply.arguments().size() != 1)
         return {};
     return qvariant_cast<QDBusVariant>(reply.arguments().first()).variant().toString();
@@ -75,8 +94,11 @@ void TestMprisPlayers::initTestCase() {
     QVERIFY(dir.mkpath(media));
     QFile::setPermissions(media, QFile::permissions(media) | QFile::ReadOther | QFile::ExeOther);
     const QString vlc_file = media + QStringLiteral("/vlc.ogg");
+    const QString vlc_next_file = media + QStringLiteral("/vlc2.ogg");
     const QString mpv_file = media + QStringLiteral("/mpv.ogg");
     QVERIFY(make_tone(vlc_file, VLC_TITLE, VLC_ARTIST));
+    QVERIFY(make_tone(vlc_next_file, VLC_NEXT_TITLE, VLC_ARTIST));
+    QFile::setPermissions(vlc_next_file, QFile::permissions(vlc_next_file) | QFile::ReadOther);
     QVERIFY(make_tone(mpv_file, MPV_TITLE, QStringLiteral("Hidden")));
     QFile::setPermissions(vlc_file, QFile::permissions(vlc_file) | QFile::ReadOther);
 
@@ -91,7 +113,7 @@ void TestMprisPlayers::initTestCase() {
 
     QStringList vlc_command = {
         "HOME=" + home, "XDG_RUNTIME_DIR=" + home, "cvlc", "--no-video", "--aout=dummy", "--loop",
-        vlc_file};
+        vlc_file, vlc_next_file};
     QString program = QStringLiteral("env");
     if (geteuid() == 0) {
         // VLC refuses to run as root.
@@ -102,9 +124,15 @@ void TestMprisPlayers::initTestCase() {
     }
     QVERIFY(vlc.start(program, vlc_command));
 
+    QVERIFY(observer().connect(QString(), MPRIS_PATH, PROPERTIES,
+                               QStringLiteral("PropertiesChanged"), this,
+                               SLOT(vlc_signalled(QDBusMessage))));
+    clock.start();
     worker = std::make_unique<MediaWorker>(make_platform_media_service());
-    connect(worker.get(), &MediaWorker::data_signal, this,
-            [this](const NowPlaying& s) { received.push_back(s); });
+    connect(worker.get(), &MediaWorker::data_signal, this, [this](const NowPlaying& s) {
+        received.push_back(s);
+        received_at.push_back(clock.elapsed());
+    });
     worker->start();
 }
 
@@ -117,11 +145,43 @@ void TestMprisPlayers::shows_vlc_and_never_mpv() {
         QVERIFY2(s.title != MPV_TITLE, "mpv was shown");
 }
 
+void TestMprisPlayers::changes_made_in_vlc_reach_the_next_tick_data() {
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("pause") << "Pause" << VLC_TITLE << "PAUSED";
+    QTest::newRow("play") << "Play" << VLC_TITLE << "PLAYING";
+    QTest::newRow("next track") << "Next" << VLC_NEXT_TITLE << "PLAYING";
+}
+
+void TestMprisPlayers::changes_made_in_vlc_reach_the_next_tick() {
+    QFETCH(QString, method);
+    QFETCH(QString, title);
+    QFETCH(QString, status);
+    // Made in VLC, not through the strip: only VLC's own signal can tell the strip.
+    const auto called_at = clock.elapsed();
+    observer().call(QDBusMessage::createMethodCall(VLC_NAME, MPRIS_PATH, PLAYER, method),
+                    QDBus::Block, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(received.back().title == title && received.back().status == status,
+                             5000);
+    const auto first = std::find_if(received.begin(), received.end(), [&](const NowPlaying& s) {
+        return s.title == title && s.status == status;
+    });
+    const qint64 shown_at = received_at[std::size_t(first - received.begin())];
+    const auto signal = std::find_if(signalled_at.begin(), signalled_at.end(),
+                                     [&](qint64 at) { return at >= called_at; });
+    QVERIFY(signal != signalled_at.end());
+    // VLC may pass through a transient state first (Stopped between tracks): allow for it, one
+    // tick (0.25 s) and the tick's own time.
+    qInfo("%s: shown %lld ms after VLC's first signal", qPrintable(method), shown_at - *signal);
+    QVERIFY2(shown_at - *signal <= 1000, "the strip lagged behind VLC's signal");
+}
+
 void TestMprisPlayers::pause_reaches_vlc() {
     worker->send_command(QStringLiteral("pause"));
     QTRY_COMPARE_WITH_TIMEOUT(vlc_status(), QStringLiteral("Paused"), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(received.back().status, QStringLiteral("PAUSED"), 5000);
-    QCOMPARE(received.back().title, VLC_TITLE);
+    QCOMPARE(received.back().title, VLC_NEXT_TITLE);
 }
 
 void TestMprisPlayers::exited_player_leaves_the_next_tick() {
