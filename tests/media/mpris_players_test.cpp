@@ -164,10 +164,12 @@ void TestMprisPlayers::changes_made_in_vlc_reach_the_next_tick() {
                     QDBus::Block, 2000);
     QTRY_VERIFY_WITH_TIMEOUT(received.back().title == title && received.back().status == status,
                              5000);
-    const auto first = std::find_if(received.begin(), received.end(), [&](const NowPlaying& s) {
-        return s.title == title && s.status == status;
-    });
-    const qint64 shown_at = received_at[std::size_t(first - received.begin())];
+    qint64 shown_at = -1;
+    for (std::size_t i = 0; i < received.size() && shown_at < 0; ++i) {
+        if (received_at[i] >= called_at && received[i].title == title &&
+            received[i].status == status)
+            shown_at = received_at[i];
+    }
     const auto signal = std::find_if(signalled_at.begin(), signalled_at.end(),
                                      [&](qint64 at) { return at >= called_at; });
     QVERIFY(signal != signalled_at.end());
