@@ -193,6 +193,10 @@ double MediaWidget::title_size() const {
 }
 
 void MediaWidget::update_data(const NowPlaying& snapshot) {
+    // Four a second arrive whether or not anything changed; the same one again changes nothing.
+    if (snapshot == last_snapshot)
+        return;
+    last_snapshot = snapshot;
     current_status = snapshot.status;
     btn_play->setText(current_status == QLatin1String("PLAYING") ? QStringLiteral("PAUSE")
                                                                  : QStringLiteral("PLAY"));

@@ -100,6 +100,7 @@ private:
 
     // The file on disk could not be used: keep a copy before the first commit replaces it.
     bool keep_backup = false;
+    std::optional<NowPlaying> last_snapshot;
 };
 
 } // namespace nowstrip

@@ -67,9 +67,8 @@ public:
         }
         if (get) {
             const QVariant value = value_of(message.arguments().at(1).toString());
-            bus.send(message.createReply(mode == QLatin1String("bare")
-                                             ? value
-                                             : QVariant::fromValue(QDBusVariant(value))));
+            bus.send(message.createReply(
+                mode == QLatin1String("bare") ? value : QVariant::fromValue(QDBusVariant(value))));
         } else if (mode == QLatin1String("bare")) {
             bus.send(message.createReply(QStringLiteral("not a property map")));
         } else {
@@ -85,10 +84,11 @@ public:
         field = value;
         if (mode == QLatin1String("no-signals") || mode == QLatin1String("silent"))
             return;
-        auto signal = QDBusMessage::createSignal(PATH, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                 QStringLiteral("PropertiesChanged"));
-        const QString name = property == QLatin1String("PlaybackStatus") ? property
-                                                                         : QStringLiteral("Metadata");
+        auto signal =
+            QDBusMessage::createSignal(PATH, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                       QStringLiteral("PropertiesChanged"));
+        const QString name =
+            property == QLatin1String("PlaybackStatus") ? property : QStringLiteral("Metadata");
         if (mode == QLatin1String("invalidate-only") || mode == QLatin1String("vanish"))
             signal << PLAYER << QVariantMap() << QStringList{name};
         else
@@ -137,7 +137,8 @@ int main(int argc, char* argv[]) {
          {QStringLiteral("identity"), QStringLiteral("Identity"), QStringLiteral("i"),
           QStringLiteral("Fake Player")},
          {QStringLiteral("count"), QStringLiteral("players"), QStringLiteral("k")},
-         {QStringLiteral("names"), QStringLiteral("names on one connection"), QStringLiteral("k")}});
+         {QStringLiteral("names"), QStringLiteral("names on one connection"),
+          QStringLiteral("k")}});
     parser.process(app);
     const int count = parser.value(QStringLiteral("count")).toInt();
     const int names = std::max(parser.value(QStringLiteral("names")).toInt(), 1);
@@ -152,8 +153,8 @@ int main(int argc, char* argv[]) {
         player->title = parser.value(QStringLiteral("title"));
         player->artist = parser.value(QStringLiteral("artist"));
         player->identity = parser.value(QStringLiteral("identity"));
-        player->connection = count > 0 ? QDBusConnection::connectToBus(
-                                             QDBusConnection::SessionBus, QStringLiteral("p%1").arg(i))
+        player->connection = count > 0 ? QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                                       QStringLiteral("p%1").arg(i))
                                        : QDBusConnection::sessionBus();
         if (!player->connection.registerVirtualObject(PATH, player.get())) {
             std::fprintf(stderr, "cannot register the player object\n");

@@ -78,8 +78,8 @@ bool TestMprisPlayers::make_tone(const QString& file, const QString& title, cons
 
 QString TestMprisPlayers::vlc_status() {
     // Read from VLC itself, not through the code under test.
-    auto message = QDBusMessage::createMethodCall(VLC_NAME, MPRIS_PATH, PROPERTIES,
-                                                  QStringLiteral("Get"));
+    auto message =
+        QDBusMessage::createMethodCall(VLC_NAME, MPRIS_PATH, PROPERTIES, QStringLiteral("Get"));
     message << PLAYER << QStringLiteral("PlaybackStatus");
     const auto reply = observer().call(message, QDBus::Block, 2000);
     if (reply.arguments().size() != 1)
@@ -111,9 +111,10 @@ void TestMprisPlayers::initTestCase() {
                                               "--no-terminal", "--loop-playlist=inf", mpv_file}));
     QTest::qWait(1500);
 
-    QStringList vlc_command = {
-        "HOME=" + home, "XDG_RUNTIME_DIR=" + home, "cvlc", "--no-video", "--aout=dummy", "--loop",
-        vlc_file, vlc_next_file};
+    QStringList vlc_command = {"HOME=" + home, "XDG_RUNTIME_DIR=" + home,
+                               "cvlc",         "--no-video",
+                               "--aout=dummy", "--loop",
+                               vlc_file,       vlc_next_file};
     QString program = QStringLiteral("env");
     if (geteuid() == 0) {
         // VLC refuses to run as root.

@@ -128,26 +128,25 @@ template <typename Done> void MprisMirror::when_answered(const QDBusPendingCall&
 }
 
 void MprisMirror::list_players() {
-    when_answered(connection->asyncCall(bus_call(QStringLiteral("ListNames")),
-                                        MPRIS_CALL_TIMEOUT_MS),
-                  [this](const QDBusMessage& reply) {
-                      listed = true;
-                      if (!single_reply(reply)) {
-                          publish();
-                          return;
-                      }
-                      const auto names = reply.arguments().first().toStringList();
-                      const QSet<QString> present(names.begin(), names.end());
-                      // A player whose leaving went unseen.
-                      std::erase_if(players, [&](const auto& entry) {
-                          return !present.contains(entry.first);
-                      });
-                      for (const auto& name : names) {
-                          if (is_player_name(name) && !players.count(name))
-                              ask_owner(name);
-                      }
-                      publish();
-                  });
+    when_answered(
+        connection->asyncCall(bus_call(QStringLiteral("ListNames")), MPRIS_CALL_TIMEOUT_MS),
+        [this](const QDBusMessage& reply) {
+            listed = true;
+            if (!single_reply(reply)) {
+                publish();
+                return;
+            }
+            const auto names = reply.arguments().first().toStringList();
+            const QSet<QString> present(names.begin(), names.end());
+            // A player whose leaving went unseen.
+            std::erase_if(players,
+                          [&](const auto& entry) { return !present.contains(entry.first); });
+            for (const auto& name : names) {
+                if (is_player_name(name) && !players.count(name))
+                    ask_owner(name);
+            }
+            publish();
+        });
 }
 
 void MprisMirror::ask_owner(const QString& name) {
@@ -181,57 +180,57 @@ void MprisMirror::read_player(const QString& name) {
     if (entry.read_pending)
         return; // never more than one read in flight for a player that does not answer
     entry.read_pending = true;
-    auto request = QDBusMessage::createMethodCall(name, MPRIS_PATH, PROPERTIES,
-                                                  QStringLiteral("GetAll"));
+    auto request =
+        QDBusMessage::createMethodCall(name, MPRIS_PATH, PROPERTIES, QStringLiteral("GetAll"));
     request << MPRIS_PLAYER;
-    when_answered(
-        connection->asyncCall(request, MPRIS_CALL_TIMEOUT_MS),
-        [this, name, generation = entry.generation](const QDBusMessage& reply) {
-            const auto found = players.find(name);
-            if (found == players.end() || found->second.generation != generation)
-                return;
-            auto& read = found->second;
-            read.read_pending = false;
-            read.first_read_done = true;
-            auto& player = read.player;
-            if (single_reply(reply)) {
-                const auto properties = property_map_of(reply.arguments().first());
-                player.status = playback_status_of(properties);
-                player.properties = media_properties_of(properties);
-                read.last_good_read = clock.elapsed();
-            } else if (reply.type() == QDBusMessage::ErrorMessage &&
-                       means_no_property(reply.errorName())) {
-                player.status = Reply<int>::absent();
-                player.properties = Reply<MediaProperties>::absent();
-                read.last_good_read = clock.elapsed();
-            } else {
-                // Timed out or went wrong: reads as failed until a later read or signal.
-                player.status = Reply<int>::failed();
-                player.properties = Reply<MediaProperties>::failed();
-            }
-            publish();
-        });
+    when_answered(connection->asyncCall(request, MPRIS_CALL_TIMEOUT_MS),
+                  [this, name, generation = entry.generation](const QDBusMessage& reply) {
+                      const auto found = players.find(name);
+                      if (found == players.end() || found->second.generation != generation)
+                          return;
+                      auto& read = found->second;
+                      read.read_pending = false;
+                      read.first_read_done = true;
+                      auto& player = read.player;
+                      if (single_reply(reply)) {
+                          const auto properties = property_map_of(reply.arguments().first());
+                          player.status = playback_status_of(properties);
+                          player.properties = media_properties_of(properties);
+                          read.last_good_read = clock.elapsed();
+                      } else if (reply.type() == QDBusMessage::ErrorMessage &&
+                                 means_no_property(reply.errorName())) {
+                          player.status = Reply<int>::absent();
+                          player.properties = Reply<MediaProperties>::absent();
+                          read.last_good_read = clock.elapsed();
+                      } else {
+                          // Timed out or went wrong: reads as failed until a later read or signal.
+                          player.status = Reply<int>::failed();
+                          player.properties = Reply<MediaProperties>::failed();
+                      }
+                      publish();
+                  });
 }
 
 void MprisMirror::read_identity(const QString& name) {
     auto request =
         QDBusMessage::createMethodCall(name, MPRIS_PATH, PROPERTIES, QStringLiteral("Get"));
     request << MPRIS_ROOT << QStringLiteral("Identity");
-    when_answered(connection->asyncCall(request, MPRIS_CALL_TIMEOUT_MS),
-                  [this, name, generation = players.at(name).generation](const QDBusMessage& reply) {
-                      const auto found = players.find(name);
-                      if (found == players.end() || found->second.generation != generation ||
-                          !single_reply(reply))
-                          return;
-                      const auto value = reply.arguments().first();
-                      if (value.metaType() != QMetaType::fromType<QDBusVariant>())
-                          return;
-                      const auto identity = qvariant_cast<QDBusVariant>(value).variant();
-                      if (identity.metaType() != QMetaType::fromType<QString>())
-                          return;
-                      found->second.player.identity = identity.toString();
-                      publish();
-                  });
+    when_answered(
+        connection->asyncCall(request, MPRIS_CALL_TIMEOUT_MS),
+        [this, name, generation = players.at(name).generation](const QDBusMessage& reply) {
+            const auto found = players.find(name);
+            if (found == players.end() || found->second.generation != generation ||
+                !single_reply(reply))
+                return;
+            const auto value = reply.arguments().first();
+            if (value.metaType() != QMetaType::fromType<QDBusVariant>())
+                return;
+            const auto identity = qvariant_cast<QDBusVariant>(value).variant();
+            if (identity.metaType() != QMetaType::fromType<QString>())
+                return;
+            found->second.player.identity = identity.toString();
+            publish();
+        });
 }
 
 void MprisMirror::owner_changed(const QString& name, const QString& old_owner,
@@ -252,10 +251,10 @@ void MprisMirror::properties_changed(const QDBusMessage& message) {
     if (args.size() < 2 || args.at(0).toString() != MPRIS_PLAYER)
         return;
     const auto changed = property_map_of(args.at(1));
-    const auto invalidated = args.size() > 2 && args.at(2).metaType() ==
-                                                    QMetaType::fromType<QStringList>()
-                                 ? args.at(2).toStringList()
-                                 : QStringList();
+    const auto invalidated =
+        args.size() > 2 && args.at(2).metaType() == QMetaType::fromType<QStringList>()
+            ? args.at(2).toStringList()
+            : QStringList();
     bool any = false;
     // Several names on one connection are one object: the signal is theirs alike.
     for (auto& [name, entry] : players) {
@@ -286,7 +285,8 @@ void MprisMirror::resync() {
         list_players();
     }
     for (auto& [name, entry] : players) {
-        const bool stale = !entry.last_good_read || now - *entry.last_good_read >= timing.resync_age.count();
+        const bool stale =
+            !entry.last_good_read || now - *entry.last_good_read >= timing.resync_age.count();
         const bool failed = entry.player.status.status == CallStatus::failed ||
                             entry.player.properties.status == CallStatus::failed;
         if (stale || failed)

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Whole-system CPU while idle: the program, the bus daemon and the players, with 1, 10 and 50 paused
+# MPRIS players on a private bus, read from /proc over a window. Several programs can be compared
+# in one run (e.g. an older build).
+#   bench/media/idle_cpu.sh [-s SECONDS] BUILD_DIR [OTHER_NOWSTRIP...]
+# BUILD_DIR holds bin/nowstrip and bin/fake_mpris_player; each program runs headless (offscreen).
+set -euo pipefail
+seconds=30
+[ "${1:-}" = -s ] && { seconds=$2; shift 2; }
+build=$(cd "$1" && pwd); shift
+programs=("$build/bin/nowstrip" "$@")
+fake=$build/bin/fake_mpris_player
+hz=$(getconf CLK_TCK)
+
+ticks() { # utime + stime of the given pids, in clock ticks
+  local sum=0 p
+  for p in "$@"; do
+    [ -r /proc/$p/stat ] || continue
+    set -- $(sed 's/.*) //' /proc/$p/stat)
+    sum=$((sum + ${12} + ${13}))
+  done
+  echo $sum
+}
+
+printf '%-40s %7s %9s %9s %9s %9s\n' program players program% daemon% players% total%
+for program in "${programs[@]}"; do
+  for n in 1 10 50; do
+    dir=$(mktemp -d)
+    cat >"$dir/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>session</type><listen>unix:path=$dir/bus.sock</listen><auth>EXTERNAL</auth>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
+<allow own="*"/></policy></busconfig>
+CONF
+    dbus-daemon --config-file="$dir/bus.conf" --nofork 2>/dev/null &
+    daemon=$!
+    for _ in $(seq 50); do [ -S "$dir/bus.sock" ] && break; sleep 0.1; done
+    export DBUS_SESSION_BUS_ADDRESS=unix:path=$dir/bus.sock
+    "$fake" --name bench --status Paused --count "$n" >"$dir/fake.out" </dev/null &
+    players=$!
+    for _ in $(seq 100); do grep -q ready "$dir/fake.out" 2>/dev/null && break; sleep 0.1; done
+    # A copy of its own, so no settings file lands beside the real one.
+    cp "$program" "$dir/nowstrip"
+    QT_QPA_PLATFORM=offscreen "$dir/nowstrip" >/dev/null 2>&1 &
+    app=$!
+    sleep 3 # start-up and the first reads are not idle
+    a0=$(ticks $app); d0=$(ticks $daemon); p0=$(ticks $players)
+    sleep "$seconds"
+    a1=$(ticks $app); d1=$(ticks $daemon); p1=$(ticks $players)
+    kill $app $players $daemon 2>/dev/null; wait $app $players $daemon 2>/dev/null || true
+    pct() { awk -v t="$1" -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.3f", 100 * t / hz / s }'; }
+    printf "%-40s %7d %9s %9s %9s %9s\n" "$(basename "$(dirname "$(dirname "$program")")")/$(basename "$program")" "$n" "$(pct $((a1 - a0)))" \
+      "$(pct $((d1 - d0)))" "$(pct $((p1 - p0)))" "$(pct $((a1 - a0 + d1 - d0 + p1 - p0)))"
+    rm -rf "$dir"
+  done
+done
