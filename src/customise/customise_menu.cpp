@@ -1,6 +1,8 @@
 #include "customise_menu.h"
 
 #include "family_order.h"
+#include "menu_accessibility.h"
+#include "slider_row.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,13 +66,23 @@ QLabel* row_label(const QString& text) {
     return label;
 }
 
-void add_width_row(QMenu* menu, const CustomiseHooks& hooks) {
+// A row's action and slider, tied together before the slider first reports a value, so that
+// assistive tools know them as the row from the start. The action's text is never drawn (its
+// widget is); it names the row.
+SliderRow* new_slider_row(QMenu* menu, const QString& label, std::function<void()> commit) {
     auto* action = new QWidgetAction(menu);
+    action->setText(label);
+    return new SliderRow(menu, action, new QSlider(Qt::Horizontal), std::move(commit));
+}
+
+void add_width_row(QMenu* menu, const CustomiseHooks& hooks) {
+    SliderRow* slider_row = new_slider_row(menu, QStringLiteral("Width"), hooks.save);
+    QWidgetAction* action = slider_row->action();
     auto* row = new QWidget();
     auto* row_layout = new QHBoxLayout(row);
     row_layout->setContentsMargins(15, 4, 15, 4);
 
-    auto* slider = new QSlider(Qt::Horizontal);
+    QSlider* slider = slider_row->slider();
     slider->setRange(400, 1200);
     slider->setValue(hooks.window->width());
     slider->setStyleSheet(slider_style(false));
@@ -78,7 +90,6 @@ void add_width_row(QMenu* menu, const CustomiseHooks& hooks) {
     QWidget* window = hooks.window;
     QObject::connect(slider, &QSlider::valueChanged, window,
                      [window](int width) { window->resize(width, window->height()); });
-    QObject::connect(slider, &QSlider::sliderReleased, window, hooks.save);
 
     row_layout->addWidget(row_label(QStringLiteral("Width")));
     row_layout->addWidget(slider);
@@ -121,13 +132,14 @@ int slider_position(double value, int lowest, int highest) {
 void add_slider(QMenu* menu, const QString& label, int lowest, int highest, double value,
                 const std::function<void(double, bool)>& on_change,
                 const std::function<void()>& on_release) {
-    auto* action = new QWidgetAction(menu);
+    SliderRow* slider_row = new_slider_row(menu, label, on_release);
+    QWidgetAction* action = slider_row->action();
     auto* row = new QWidget();
     auto* row_layout = new QHBoxLayout(row);
     row_layout->setContentsMargins(15, 4, 15, 4);
     row_layout->setSpacing(10);
 
-    auto* slider = new QSlider(Qt::Horizontal);
+    QSlider* slider = slider_row->slider();
     slider->setRange(lowest, highest);
     slider->setValue(slider_position(value, lowest, highest));
     slider->setFixedWidth(120);
@@ -138,7 +150,6 @@ void add_slider(QMenu* menu, const QString& label, int lowest, int highest, doub
         on_change(position / SLIDER_FACTOR, false);
     };
     QObject::connect(slider, &QSlider::valueChanged, menu, val_changed);
-    QObject::connect(slider, &QSlider::sliderReleased, menu, on_release);
 
     row_layout->addWidget(row_label(label));
     row_layout->addWidget(slider);
@@ -148,6 +159,7 @@ void add_slider(QMenu* menu, const QString& label, int lowest, int highest, doub
 
 QMenu* build_customise_menu(const CustomiseHooks& hooks, const SettingsRecord& settings,
                             const QStringList& loaded_fonts) {
+    install_menu_accessibility();
     auto* menu = new QMenu(hooks.window);
     menu->setStyleSheet(MENU_STYLE);
 
