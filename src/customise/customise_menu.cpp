@@ -108,10 +108,13 @@ void add_family_entries(QMenu* menu, const CustomiseHooks& hooks, const QString&
                         const QStringList& loaded_fonts) {
     for (const QString& family : menu_family_order(loaded_fonts)) {
         // A lone "&" would mark a mnemonic and vanish from the shown name.
-        QAction* entry =
-            menu->addAction(QString(family).replace(QLatin1Char('&'), QLatin1String("&&")));
+        auto* entry =
+            new QAction(QString(family).replace(QLatin1Char('&'), QLatin1String("&&")), menu);
+        // Before anything about it is announced, so assistive tools hear it as a choice.
+        mark_as_choice(entry);
         entry->setCheckable(true);
         entry->setChecked(family == current);
+        menu->addAction(entry);
         QObject::connect(
             entry, &QAction::triggered, hooks.window,
             [upd_set = hooks.upd_set, family] { upd_set("font", family.toStdString(), true); });
@@ -176,7 +179,9 @@ QMenu* build_customise_menu(const CustomiseHooks& hooks, const SettingsRecord& s
                setting_real(settings, "title_scale"), setting_handler(hooks, "title_scale"),
                hooks.save);
     type_menu->addSeparator();
-    QMenu* family_menu = type_menu->addMenu(QStringLiteral("Font Family"));
+    auto* family_menu = new QMenu(QStringLiteral("Font Family"), type_menu);
+    mark_as_choices(family_menu);
+    type_menu->addMenu(family_menu);
     add_family_entries(family_menu, hooks, setting_text(settings, "font"), loaded_fonts);
 
     QMenu* look_menu = menu->addMenu(QStringLiteral("Appearance"));

@@ -270,8 +270,11 @@ def main():
                 if limits:
                     slider_row(entry, *limits)
         families = children(popup(children(popup(children(top)[1]))[3]))
-        check(families and all("checkable" in states(f) for f in families),
-              f"every family entry is checkable: {[(f.name, states(f)) for f in families]}")
+        check([summary(f) for f in families] == [("check box", "Arial"), ("check box", "Segoe UI")],
+              f"the family entries can be checked: {[summary(f) for f in families]}")
+        for index, family in enumerate(families):
+            check(family.getIndexInParent() == index and family.parent.parent.name == "Font Family",
+                  f"{family.name} knows its place under Font Family")
         check(sum("checked" in states(f) for f in families) == 1, "one family entry is checked")
 
         # Appearance, into it: the keyboard lands on the Opacity row's slider.
