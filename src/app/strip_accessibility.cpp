@@ -32,7 +32,8 @@ QAccessibleInterface* strip_factory(const QString&, QObject* object) {
 // own interfaces for them, listening tool or not: drop those so the factory is asked again.
 void replace_early_interface(QWidget* widget) {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
-    if (iface && !dynamic_cast<StripAccessible*>(iface) && !dynamic_cast<StripPartAccessible*>(iface))
+    if (iface && !dynamic_cast<StripAccessible*>(iface) &&
+        !dynamic_cast<StripPartAccessible*>(iface))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
 }
 

@@ -58,7 +58,8 @@ int StripAccessible::indexOfChild(const QAccessibleInterface* child) const {
 
 QAccessibleInterface* StripAccessible::childAt(int x, int y) const {
     for (QWidget* part : parts(widget())) {
-        if (part->isVisible() && QRect(part->mapToGlobal(QPoint(0, 0)), part->size()).contains(x, y))
+        if (part->isVisible() &&
+            QRect(part->mapToGlobal(QPoint(0, 0)), part->size()).contains(x, y))
             return QAccessible::queryAccessibleInterface(part);
     }
     return nullptr;

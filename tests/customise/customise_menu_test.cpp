@@ -355,10 +355,11 @@ void CustomiseMenuTest::adjustments_without_a_drag_are_saved_when_they_end() {
                               Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(slider, &wheel);
         } else if (means == "track click") {
-            QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() - 2, slider->height() / 2));
+            QTest::mouseClick(slider, Qt::LeftButton, {},
+                              QPoint(slider->width() - 2, slider->height() / 2));
         } else {
-            QAccessible::queryAccessibleInterface(row)->valueInterface()->setCurrentValue(
-                before - 7);
+            QAccessible::queryAccessibleInterface(row)->valueInterface()->setCurrentValue(before -
+                                                                                          7);
         }
         return std::pair(before, slider->value());
     };

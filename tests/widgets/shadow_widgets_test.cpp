@@ -2,9 +2,9 @@
 #include "shadow_label.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
-#include <QFocusEvent>
 #include <QImage>
 #include <QTest>
 
