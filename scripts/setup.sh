@@ -2,7 +2,7 @@
 # Installs what nowstrip needs on Debian 12, and only what is missing.
 #   scripts/setup.sh            build and run the overlay
 #   scripts/setup.sh --tests    also what the test suite needs (Xvfb, real MPRIS players, MinGW, Wine,
-#                               packaging and desktop-file checks)
+#                               packaging and desktop-file checks, the AT-SPI bus and pyatspi)
 # As root it runs apt-get itself; otherwise it prints the one apt line to run.
 set -euo pipefail
 
@@ -12,7 +12,8 @@ if [ "${1:-}" = "--tests" ]; then
          clang-format clang libclang-rt-14-dev pkg-config valgrind
          sox libsox-fmt-base vlc-bin vlc-plugin-base mpv mpv-mpris
          g++-mingw-w64-x86-64-posix wine wine64
-         dpkg-dev desktop-file-utils appstream qt6-wayland)
+         dpkg-dev desktop-file-utils appstream qt6-wayland
+         at-spi2-core python3-pyatspi)
   # never upgrade the system's own dbus: only add it where it is missing
   command -v dbus-daemon >/dev/null || pkgs+=(dbus-daemon)
   command -v dbus-send >/dev/null || pkgs+=(dbus-bin)

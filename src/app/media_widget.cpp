@@ -50,6 +50,7 @@ MediaWidget::MediaWidget(const QString& base_dir, std::shared_ptr<MediaService> 
     load_fonts();
     init_ui();
     apply_style();
+    init_accessibility();
     start_worker(std::move(media));
 }
 
@@ -89,6 +90,8 @@ void MediaWidget::init_ui() {
     lbl_status->setObjectName(QStringLiteral("status"));
     lbl_status->setAlignment(Qt::AlignRight);
     lbl_status->setText(QStringLiteral("NOW<br><b>PLAYING</b>"));
+    // Read as two words, not as the two shouted lines it shows.
+    lbl_status->setAccessibleName(QStringLiteral("Now playing"));
     left_layout->addWidget(lbl_status);
 
     btn_box = new QWidget();
@@ -203,6 +206,7 @@ void MediaWidget::update_data(const NowPlaying& snapshot) {
     const QString family = setting_text(settings, "font");
     lbl_artist->set_content(snapshot.artist, family, artist_size());
     lbl_title->set_content(snapshot.title, family, title_size());
+    describe(snapshot);
 }
 
 void MediaWidget::start_worker(std::shared_ptr<MediaService> media) {

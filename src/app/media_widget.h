@@ -93,6 +93,9 @@ private:
     bool in_resize_zone(double x) const;
 
     void init_ui();
+    // Assistive tools: the window's name, its description and the tree they see.
+    void init_accessibility();
+    void describe(const NowPlaying& snapshot);
     void start_worker(std::shared_ptr<MediaService> media);
     QString settings_path() const;
     double artist_size() const;

@@ -1,6 +1,8 @@
 #include "customise_menu.h"
 
 #include "family_order.h"
+#include "menu_accessibility.h"
+#include "slider_row.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,13 +66,23 @@ QLabel* row_label(const QString& text) {
     return label;
 }
 
-void add_width_row(QMenu* menu, const CustomiseHooks& hooks) {
+// A row's action and slider, tied together before the slider first reports a value, so that
+// assistive tools know them as the row from the start. The action's text is never drawn (its
+// widget is); it names the row.
+SliderRow* new_slider_row(QMenu* menu, const QString& label, std::function<void()> commit) {
     auto* action = new QWidgetAction(menu);
+    action->setText(label);
+    return new SliderRow(menu, action, new QSlider(Qt::Horizontal), std::move(commit));
+}
+
+void add_width_row(QMenu* menu, const CustomiseHooks& hooks) {
+    SliderRow* slider_row = new_slider_row(menu, QStringLiteral("Width"), hooks.save);
+    QWidgetAction* action = slider_row->action();
     auto* row = new QWidget();
     auto* row_layout = new QHBoxLayout(row);
     row_layout->setContentsMargins(15, 4, 15, 4);
 
-    auto* slider = new QSlider(Qt::Horizontal);
+    QSlider* slider = slider_row->slider();
     slider->setRange(400, 1200);
     slider->setValue(hooks.window->width());
     slider->setStyleSheet(slider_style(false));
@@ -78,7 +90,6 @@ void add_width_row(QMenu* menu, const CustomiseHooks& hooks) {
     QWidget* window = hooks.window;
     QObject::connect(slider, &QSlider::valueChanged, window,
                      [window](int width) { window->resize(width, window->height()); });
-    QObject::connect(slider, &QSlider::sliderReleased, window, hooks.save);
 
     row_layout->addWidget(row_label(QStringLiteral("Width")));
     row_layout->addWidget(slider);
@@ -97,10 +108,13 @@ void add_family_entries(QMenu* menu, const CustomiseHooks& hooks, const QString&
                         const QStringList& loaded_fonts) {
     for (const QString& family : menu_family_order(loaded_fonts)) {
         // A lone "&" would mark a mnemonic and vanish from the shown name.
-        QAction* entry =
-            menu->addAction(QString(family).replace(QLatin1Char('&'), QLatin1String("&&")));
+        auto* entry =
+            new QAction(QString(family).replace(QLatin1Char('&'), QLatin1String("&&")), menu);
+        // Before anything about it is announced, so assistive tools hear it as a choice.
+        mark_as_choice(entry);
         entry->setCheckable(true);
         entry->setChecked(family == current);
+        menu->addAction(entry);
         QObject::connect(
             entry, &QAction::triggered, hooks.window,
             [upd_set = hooks.upd_set, family] { upd_set("font", family.toStdString(), true); });
@@ -121,13 +135,14 @@ int slider_position(double value, int lowest, int highest) {
 void add_slider(QMenu* menu, const QString& label, int lowest, int highest, double value,
                 const std::function<void(double, bool)>& on_change,
                 const std::function<void()>& on_release) {
-    auto* action = new QWidgetAction(menu);
+    SliderRow* slider_row = new_slider_row(menu, label, on_release);
+    QWidgetAction* action = slider_row->action();
     auto* row = new QWidget();
     auto* row_layout = new QHBoxLayout(row);
     row_layout->setContentsMargins(15, 4, 15, 4);
     row_layout->setSpacing(10);
 
-    auto* slider = new QSlider(Qt::Horizontal);
+    QSlider* slider = slider_row->slider();
     slider->setRange(lowest, highest);
     slider->setValue(slider_position(value, lowest, highest));
     slider->setFixedWidth(120);
@@ -138,7 +153,6 @@ void add_slider(QMenu* menu, const QString& label, int lowest, int highest, doub
         on_change(position / SLIDER_FACTOR, false);
     };
     QObject::connect(slider, &QSlider::valueChanged, menu, val_changed);
-    QObject::connect(slider, &QSlider::sliderReleased, menu, on_release);
 
     row_layout->addWidget(row_label(label));
     row_layout->addWidget(slider);
@@ -148,6 +162,7 @@ void add_slider(QMenu* menu, const QString& label, int lowest, int highest, doub
 
 QMenu* build_customise_menu(const CustomiseHooks& hooks, const SettingsRecord& settings,
                             const QStringList& loaded_fonts) {
+    install_menu_accessibility();
     auto* menu = new QMenu(hooks.window);
     menu->setStyleSheet(MENU_STYLE);
 
@@ -164,7 +179,9 @@ QMenu* build_customise_menu(const CustomiseHooks& hooks, const SettingsRecord& s
                setting_real(settings, "title_scale"), setting_handler(hooks, "title_scale"),
                hooks.save);
     type_menu->addSeparator();
-    QMenu* family_menu = type_menu->addMenu(QStringLiteral("Font Family"));
+    auto* family_menu = new QMenu(QStringLiteral("Font Family"), type_menu);
+    mark_as_choices(family_menu);
+    type_menu->addMenu(family_menu);
     add_family_entries(family_menu, hooks, setting_text(settings, "font"), loaded_fonts);
 
     QMenu* look_menu = menu->addMenu(QStringLiteral("Appearance"));

@@ -31,7 +31,7 @@ inline constexpr double SLIDER_FACTOR = 100.0;
 int slider_position(double value, int lowest, int highest);
 
 // Appends one setting row: a label and a slider whose moves report position / 100 with no commit,
-// and whose release commits.
+// committed on release or, for moves without a handle drag, when adjusting ends (SliderRow).
 void add_slider(QMenu* menu, const QString& label, int lowest, int highest, double value,
                 const std::function<void(double value, bool commit)>& on_change,
                 const std::function<void()>& on_release);

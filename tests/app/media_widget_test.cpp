@@ -3,7 +3,9 @@
 #include "scripted_media_service.h"
 #include "shadow_button.h"
 #include "shadow_label.h"
+#include "strip_accessibility.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -65,6 +67,9 @@ private Q_SLOTS:
     void snapshot_is_shown();
     void restyling_keeps_scroll_position();
     void unusable_values_never_crash();
+    void listener_hears_the_parts_only();
+    void description_follows_snapshots_data();
+    void description_follows_snapshots();
 };
 
 void TestMediaWidget::defaults() {
@@ -265,6 +270,76 @@ void TestMediaWidget::unusable_values_never_crash() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(
         file.readAll().contains(R"("title_scale": "big", "opacity": [], "color": "not a colour")"));
+}
+
+// A screen reader meets a named window whose children are the caption, the buttons and the rows;
+// the containers and the divider between them are not announced.
+void TestMediaWidget::listener_hears_the_parts_only() {
+    Fixture f;
+    MediaWidget& w = *f.window;
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&w);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("nowstrip"));
+    QCOMPARE(window->text(QAccessible::Description), QStringLiteral("Nothing playing"));
+
+    const QList<std::tuple<QWidget*, QAccessible::Role, QString>> parts{
+        {w.lbl_status, QAccessible::StaticText, "Now playing"},
+        {w.btn_prev, QAccessible::Button, "PREV"},
+        {w.btn_play, QAccessible::Button, "PLAY"},
+        {w.btn_next, QAccessible::Button, "NEXT"},
+        {w.lbl_artist, QAccessible::StaticText, "..."},
+        {w.lbl_title, QAccessible::StaticText, "..."}};
+    QCOMPARE(window->childCount(), parts.size());
+    for (int i = 0; i < parts.size(); ++i) {
+        const auto& [widget, role, name] = parts.at(i);
+        QAccessibleInterface* part = window->child(i);
+        QCOMPARE(part->object(), widget);
+        QCOMPARE(part->role(), role);
+        QCOMPARE(part->text(QAccessible::Name), name);
+        QCOMPARE(part->parent(), window);
+        QCOMPARE(window->indexOfChild(part), i);
+    }
+    // The caption still shows its two lines.
+    QCOMPARE(w.lbl_status->text(), QStringLiteral("NOW<br><b>PLAYING</b>"));
+
+    // Pressing a button through the tool clicks it, a moment later.
+    QAccessibleInterface* next = window->child(3);
+    QVERIFY(
+        next->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    int clicks = 0;
+    connect(w.btn_next, &QPushButton::clicked, this, [&clicks] { ++clicks; });
+    next->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(clicks, 1);
+
+    w.update_data(NowPlaying{"Song", "Band", "PLAYING"});
+    QCOMPARE(window->child(4)->text(QAccessible::Name), QStringLiteral("Band"));
+    QCOMPARE(window->child(5)->text(QAccessible::Name), QStringLiteral("Song"));
+    QCOMPARE(window->child(2)->text(QAccessible::Name), QStringLiteral("PAUSE"));
+}
+
+void TestMediaWidget::description_follows_snapshots_data() {
+    QTest::addColumn<NowPlaying>("snapshot");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("nothing selected") << NowPlaying{} << "Nothing playing";
+    QTest::newRow("playing") << NowPlaying{"Song", "Band", "PLAYING"} << "Playing: Band – Song";
+    QTest::newRow("paused") << NowPlaying{"Song", "Band", "PAUSED"} << "Paused: Band – Song";
+    QTest::newRow("no artist") << NowPlaying{"Song", "", "PLAYING"} << "Playing: Song";
+    QTest::newRow("no title") << NowPlaying{"", "Band", "PAUSED"} << "Paused: Band";
+    QTest::newRow("neither") << NowPlaying{"", "", "PLAYING"} << "Playing";
+}
+
+void TestMediaWidget::description_follows_snapshots() {
+    QFETCH(NowPlaying, snapshot);
+    QFETCH(QString, description);
+    QCOMPARE(nowstrip::describe_now_playing(snapshot), description);
+
+    Fixture f;
+    MediaWidget& w = *f.window;
+    w.update_data(NowPlaying{"Other", "Someone", "PLAYING"});
+    w.update_data(snapshot);
+    QCOMPARE(w.accessibleDescription(), description);
+    QCOMPARE(QAccessible::queryAccessibleInterface(&w)->text(QAccessible::Description),
+             description);
 }
 
 QTEST_MAIN(TestMediaWidget)

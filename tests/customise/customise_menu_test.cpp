@@ -1,9 +1,12 @@
 #include "marquee_label.h"
 #include "media_widget.h"
 #include "shadow_label.h"
+#include "slider_row.h"
 
 #include <nlohmann/json.hpp>
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
@@ -62,6 +65,16 @@ QSlider* row_slider(QMenu* menu, const QString& label) {
     return nullptr;
 }
 
+QWidgetAction* row_action(QMenu* menu, const QString& label) {
+    QSlider* slider = row_slider(menu, label);
+    for (QAction* action : menu->actions()) {
+        auto* row = qobject_cast<QWidgetAction*>(action);
+        if (row && row->defaultWidget() && row->defaultWidget()->isAncestorOf(slider))
+            return row;
+    }
+    return nullptr;
+}
+
 QAction* entry(QMenu* menu, const QString& text) {
     for (QAction* action : menu->actions()) {
         if (action->text() == text)
@@ -106,6 +119,9 @@ private Q_SLOTS:
     void live_moves_store_without_writing_and_release_commits_data();
     void live_moves_store_without_writing_and_release_commits();
     void width_row_resizes_the_window_only();
+    void adjustments_without_a_drag_are_saved_when_they_end_data();
+    void adjustments_without_a_drag_are_saved_when_they_end();
+    void slider_rows_are_one_named_item_each();
     void family_list_order_and_check_mark_data();
     void family_list_order_and_check_mark();
     void choosing_a_family_commits();
@@ -292,6 +308,122 @@ void CustomiseMenuTest::width_row_resizes_the_window_only() {
     QVERIFY(window.width() < MediaWidget::MIN_DRAG_WIDTH);
 }
 
+void CustomiseMenuTest::adjustments_without_a_drag_are_saved_when_they_end_data() {
+    QTest::addColumn<QString>("submenu");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("means");
+    const QList<QPair<QString, QString>> rows{{"Appearance", "Opacity"}, {"Layout", "Width"}};
+    for (const auto& [menu, label] : rows) {
+        for (const char* means : {"Right key", "Page Down key", "wheel", "track click", "tool"})
+            QTest::addRow("%s, %s", qPrintable(label), means) << menu << label << means;
+    }
+}
+
+// Every change the user sees is saved: a key, a wheel step, a click beside the handle or an
+// assistive tool have no release, so the change is saved after a quiet spell, or at once when
+// the menu closes.
+void CustomiseMenuTest::adjustments_without_a_drag_are_saved_when_they_end() {
+    QFETCH(QString, submenu);
+    QFETCH(QString, label);
+    QFETCH(QString, means);
+
+    Fixture fixture(R"({"opacity": 0.6, "width": 800})");
+    MediaWidget& window = *fixture.window;
+    QFile::remove(fixture.file());
+    const bool width = label == "Width";
+    const auto shown = [&] {
+        return width ? window.width() : qRound(window.settings["opacity"].get<double>() * 100);
+    };
+    const auto saved = [&] {
+        const auto file = read_json(fixture.file());
+        return width ? file["width"].get<int>() : qRound(file["opacity"].get<double>() * 100);
+    };
+    const auto adjust = [&](QMenu* top) {
+        QMenu* rows = ::submenu(top, submenu);
+        top->setActiveAction(rows->menuAction());
+        QWidgetAction* row = row_action(rows, label);
+        QSlider* slider = row_slider(rows, label);
+        rows->setActiveAction(row);
+        const int before = slider->value();
+        if (means == "Right key") {
+            QTest::keyClick(rows, Qt::Key_Right);
+        } else if (means == "Page Down key") {
+            QTest::keyClick(rows, Qt::Key_PageDown);
+        } else if (means == "wheel") {
+            const QPointF at = slider->rect().center();
+            QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(slider, &wheel);
+        } else if (means == "track click") {
+            QTest::mouseClick(slider, Qt::LeftButton, {},
+                              QPoint(slider->width() - 2, slider->height() / 2));
+        } else {
+            QAccessible::queryAccessibleInterface(row)->valueInterface()->setCurrentValue(before -
+                                                                                          7);
+        }
+        return std::pair(before, slider->value());
+    };
+
+    QVERIFY(with_menu(window, [&](QMenu* top) {
+        const auto [before, after] = adjust(top);
+        QVERIFY(after != before);
+        QCOMPARE(shown(), after);
+        QVERIFY(!QFile::exists(fixture.file()));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(fixture.file()), 5 * nowstrip::SliderRow::SETTLE_MS);
+        QCOMPARE(saved(), after);
+    }));
+
+    int last = 0;
+    QFile::remove(fixture.file());
+    QVERIFY(with_menu(window, [&](QMenu* top) { last = adjust(top).second; }));
+    QCOMPARE(shown(), last);
+    QCOMPARE(saved(), last);
+}
+
+// Each slider row is one item for assistive tools: named by its label, with the slider's value
+// and range, holding the slider; the slider is named the same and knows its row.
+void CustomiseMenuTest::slider_rows_are_one_named_item_each() {
+    Fixture fixture;
+    MediaWidget& window = *fixture.window;
+    const QList<QPair<QString, QString>> rows{{"Layout", "Width"},
+                                              {"Layout", "Global Scale"},
+                                              {"Typography", "Artist Size"},
+                                              {"Typography", "Title Size"},
+                                              {"Appearance", "Opacity"}};
+    QVERIFY(with_menu(window, [&](QMenu* top) {
+        for (const auto& [menu_title, label] : rows) {
+            QMenu* rows_menu = submenu(top, menu_title);
+            QWidgetAction* action = row_action(rows_menu, label);
+            QSlider* slider = row_slider(rows_menu, label);
+            QAccessibleInterface* row = QAccessible::queryAccessibleInterface(action);
+            QAccessibleInterface* menu_iface = QAccessible::queryAccessibleInterface(rows_menu);
+            QVERIFY2(row, qPrintable(label));
+            QCOMPARE(row->role(), QAccessible::MenuItem);
+            QCOMPARE(row->text(QAccessible::Name), label);
+            QCOMPARE(row->parent(), menu_iface);
+            QCOMPARE(menu_iface->indexOfChild(row), rows_menu->actions().indexOf(action));
+            QAccessibleValueInterface* value = row->valueInterface();
+            QVERIFY(value);
+            QCOMPARE(value->currentValue().toInt(), slider->value());
+            QCOMPARE(value->minimumValue().toInt(), slider->minimum());
+            QCOMPARE(value->maximumValue().toInt(), slider->maximum());
+            QCOMPARE(row->childCount(), 1);
+            QAccessibleInterface* inner = row->child(0);
+            QCOMPARE(inner->object(), slider);
+            QCOMPARE(inner->role(), QAccessible::Slider);
+            QCOMPARE(inner->text(QAccessible::Name), label);
+            QCOMPARE(inner->parent(), row);
+            QCOMPARE(row->indexOfChild(inner), 0);
+
+            // Highlighted, the row and its slider are what has focus.
+            QVERIFY(!row->state().focused && !inner->state().focused);
+            top->setActiveAction(rows_menu->menuAction());
+            rows_menu->setActiveAction(action);
+            QVERIFY(row->state().focused && inner->state().focused);
+        }
+    }));
+}
+
 void CustomiseMenuTest::family_list_order_and_check_mark_data() {
     QTest::addColumn<QStringList>("loaded");
     QTest::addColumn<QString>("font");
@@ -333,11 +465,19 @@ void CustomiseMenuTest::family_list_order_and_check_mark() {
     QVERIFY(with_menu(window, [&](QMenu* menu) {
         QStringList texts;
         QStringList marked;
-        for (QAction* action : submenu(submenu(menu, "Typography"), "Font Family")->actions()) {
+        QMenu* families = submenu(submenu(menu, "Typography"), "Font Family");
+        QAccessibleInterface* families_iface = QAccessible::queryAccessibleInterface(families);
+        for (QAction* action : families->actions()) {
             QVERIFY(action->isCheckable());
             texts << action->text();
             if (action->isChecked())
                 marked << action->text();
+            // Heard as a check box, checked or not, in its place under Font Family.
+            QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(action);
+            QCOMPARE(heard->role(), QAccessible::CheckBox);
+            QCOMPARE(heard->state().checked, action->isChecked());
+            QCOMPARE(heard->parent(), families_iface);
+            QCOMPARE(families_iface->indexOfChild(heard), families->actions().indexOf(action));
         }
         QCOMPARE(texts, shown);
         QCOMPARE(marked, checked.isEmpty() ? QStringList() : QStringList{checked});

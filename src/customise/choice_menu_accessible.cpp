@@ -1,0 +1,46 @@
+#include "choice_menu_accessible.h"
+
+#include <QMenu>
+
+namespace nowstrip {
+
+ChoiceMenuAccessible::ChoiceMenuAccessible(QMenu* menu)
+    : QAccessibleWidget(menu, QAccessible::PopupMenu) {}
+
+QMenu* ChoiceMenuAccessible::menu() const {
+    return static_cast<QMenu*>(widget());
+}
+
+QAccessibleInterface* ChoiceMenuAccessible::parent() const {
+    auto* owner = qobject_cast<QMenu*>(menu()->parentWidget());
+    const qsizetype index = owner ? owner->actions().indexOf(menu()->menuAction()) : -1;
+    if (index >= 0) {
+        if (QAccessibleInterface* owner_iface = QAccessible::queryAccessibleInterface(owner))
+            return owner_iface->child(static_cast<int>(index));
+    }
+    return QAccessibleWidget::parent();
+}
+
+int ChoiceMenuAccessible::childCount() const {
+    return static_cast<int>(menu()->actions().size());
+}
+
+QAccessibleInterface* ChoiceMenuAccessible::child(int index) const {
+    const QList<QAction*> actions = menu()->actions();
+    if (index < 0 || index >= actions.size())
+        return nullptr;
+    return QAccessible::queryAccessibleInterface(actions.at(index));
+}
+
+int ChoiceMenuAccessible::indexOfChild(const QAccessibleInterface* child) const {
+    if (!child)
+        return -1;
+    return static_cast<int>(menu()->actions().indexOf(qobject_cast<QAction*>(child->object())));
+}
+
+QAccessibleInterface* ChoiceMenuAccessible::childAt(int x, int y) const {
+    QAction* action = menu()->actionAt(menu()->mapFromGlobal(QPoint(x, y)));
+    return action ? QAccessible::queryAccessibleInterface(action) : nullptr;
+}
+
+} // namespace nowstrip

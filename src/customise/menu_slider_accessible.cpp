@@ -1,0 +1,76 @@
+#include "menu_slider_accessible.h"
+
+#include "slider_row.h"
+
+#include <QMenu>
+#include <QSlider>
+#include <QWidgetAction>
+
+namespace nowstrip {
+
+MenuSliderAccessible::MenuSliderAccessible(QSlider* slider)
+    : QAccessibleWidget(slider, QAccessible::Slider) {}
+
+QSlider* MenuSliderAccessible::slider() const {
+    return static_cast<QSlider*>(widget());
+}
+
+SliderRow* MenuSliderAccessible::row() const {
+    return SliderRow::of(slider());
+}
+
+QAccessibleInterface* MenuSliderAccessible::parent() const {
+    if (SliderRow* r = row())
+        return QAccessible::queryAccessibleInterface(r->action());
+    return QAccessibleWidget::parent();
+}
+
+QString MenuSliderAccessible::text(QAccessible::Text t) const {
+    SliderRow* r = row();
+    if (t == QAccessible::Name && r)
+        return r->label();
+    if (t == QAccessible::Value)
+        return QString::number(slider()->value());
+    return QAccessibleWidget::text(t);
+}
+
+QAccessible::State MenuSliderAccessible::state() const {
+    QAccessible::State s = QAccessibleWidget::state();
+    if (SliderRow* r = row()) {
+        // The menu keeps the keyboard and hands the arrows on to the highlighted row.
+        s.focusable = true;
+        s.focused = r->menu()->isVisible() && r->menu()->activeAction() == r->action();
+    }
+    return s;
+}
+
+void* MenuSliderAccessible::interface_cast(QAccessible::InterfaceType t) {
+    if (t == QAccessible::ValueInterface)
+        return static_cast<QAccessibleValueInterface*>(this);
+    return QAccessibleWidget::interface_cast(t);
+}
+
+QVariant MenuSliderAccessible::currentValue() const {
+    return slider()->value();
+}
+
+void MenuSliderAccessible::setCurrentValue(const QVariant& value) {
+    if (SliderRow* r = row())
+        r->adjust_to(value.toInt());
+    else
+        slider()->setValue(value.toInt());
+}
+
+QVariant MenuSliderAccessible::maximumValue() const {
+    return slider()->maximum();
+}
+
+QVariant MenuSliderAccessible::minimumValue() const {
+    return slider()->minimum();
+}
+
+QVariant MenuSliderAccessible::minimumStepSize() const {
+    return slider()->singleStep();
+}
+
+} // namespace nowstrip
