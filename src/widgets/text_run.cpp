@@ -27,7 +27,8 @@ qsizetype piece_end(const QString& text, qsizetype start) {
 
 TextRun::TextRun(const QString& text, const QFont& font)
     : text_(text)
-    , font_(font) {
+    , font_(font)
+    , right_to_left_(text.isRightToLeft()) {
     const QFontMetricsF metrics(font_);
     qreal x = 0;
     for (qsizetype start = 0; start < text_.size();) {
@@ -38,6 +39,11 @@ TextRun::TextRun(const QString& text, const QFont& font)
         start = end;
     }
     width_ = qRound(x);
+    if (right_to_left_) {
+        for (Piece& piece : pieces_)
+            piece.x = x - piece.x - piece.advance;
+        std::reverse(pieces_.begin(), pieces_.end());
+    }
 }
 
 bool TextRun::matches(const QString& text, const QFont& font) const {
@@ -50,8 +56,13 @@ void TextRun::draw(QPainter& painter, qreal x, qreal y, qreal from, qreal to) co
         return x + piece.x + piece.advance <= from;
     });
     painter.setFont(font_);
+    // the painter's direction is the paragraph direction of each piece
+    const Qt::LayoutDirection before = painter.layoutDirection();
+    if (right_to_left_)
+        painter.setLayoutDirection(Qt::RightToLeft);
     for (; it != pieces_.end() && x + it->x < to; ++it)
         painter.drawText(QPointF(x + it->x, y), text_.mid(it->start, it->length));
+    painter.setLayoutDirection(before);
 }
 
 } // namespace nowstrip
