@@ -66,6 +66,10 @@ run() {
     echo "   crash output:"
     cat "$prefix/stderr"
     rc=99
+  elif [ "$rc" -gt 128 ]; then
+    # Wine itself died of a signal, below any Windows exception handling
+    echo "   $exe killed by signal $((rc - 128)); stderr:"
+    sed 's/^/   | /' "$prefix/stderr"
   fi
 }
 
