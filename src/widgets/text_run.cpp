@@ -10,11 +10,22 @@ namespace nowstrip {
 
 namespace {
 
-// Cutting just after a space keeps kerning pairs whole inside a piece.
-qsizetype piece_end(const QString& text, qsizetype start) {
+bool is_right_to_left(QChar c) {
+    return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+}
+
+// Cutting just after a space keeps kerning pairs whole inside a piece. In a right-to-left
+// paragraph the cut goes before a right-to-left word where it can, which ends any left-to-right
+// phrase before it: a phrase cut in two would show its halves swapped, each piece being laid
+// out on its own.
+qsizetype piece_end(const QString& text, qsizetype start, bool right_to_left) {
     const qsizetype limit = start + TextRun::PIECE_LENGTH;
     if (limit >= text.size())
         return text.size();
+    for (qsizetype i = limit; right_to_left && i > limit - TextRun::PIECE_LENGTH / 4; --i) {
+        if (text.at(i - 1) == QLatin1Char(' ') && is_right_to_left(text.at(i)))
+            return i;
+    }
     for (qsizetype i = limit; i > limit - TextRun::PIECE_LENGTH / 4; --i) {
         if (text.at(i - 1) == QLatin1Char(' '))
             return i;
@@ -32,7 +43,7 @@ TextRun::TextRun(const QString& text, const QFont& font)
     const QFontMetricsF metrics(font_);
     qreal x = 0;
     for (qsizetype start = 0; start < text_.size();) {
-        const qsizetype end = piece_end(text_, start);
+        const qsizetype end = piece_end(text_, start, right_to_left_);
         const qreal advance = metrics.horizontalAdvance(text_.mid(start, end - start));
         pieces_.push_back({start, end - start, x, advance});
         x += advance;

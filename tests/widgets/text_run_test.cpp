@@ -137,6 +137,10 @@ void TextRunTest::pieces_read_in_order_data() {
     // the first strong character decides the paragraph, as QString::isRightToLeft does
     QTest::newRow("hebrew paragraph with latin words and numbers")
         << repeated(QStringLiteral("שיר 12 Live at Wembley (1986) הקלטה "), 700) << true;
+    // cut between two latin words, the right-to-left pieces would swap them
+    QTest::newRow("hebrew paragraph with long latin phrases")
+        << repeated(QStringLiteral("שיר Live at the Royal Albert Hall in London, 1986 "), 700)
+        << true;
     QTest::newRow("latin paragraph with hebrew words")
         << repeated(QStringLiteral("Track 12 שיר השירים (1986) live "), 700) << false;
 }

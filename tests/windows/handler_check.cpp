@@ -39,8 +39,8 @@ int main() {
             return 1;
 
         ComRef<IMarshal> marshal;
-        const HRESULT hr =
-            handler->QueryInterface(winrt_abi::IID_MARSHAL, reinterpret_cast<void**>(marshal.put()));
+        const HRESULT hr = handler->QueryInterface(winrt_abi::IID_MARSHAL,
+                                                   reinterpret_cast<void**>(marshal.put()));
         passed &= check("answers IMarshal", SUCCEEDED(hr) && marshal);
         if (marshal) {
             CLSID unmarshaler = {};
@@ -51,8 +51,8 @@ int main() {
             // aggregated: the marshaler's identity is the handler's
             ComRef<IUnknown> identity;
             marshal->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(identity.put()));
-            passed &= check("same identity",
-                            identity.get() == static_cast<IUnknown*>(handler.get()));
+            passed &=
+                check("same identity", identity.get() == static_cast<IUnknown*>(handler.get()));
         }
 
         // Registered on this single-threaded thread, called from a multithreaded one while this
@@ -74,7 +74,8 @@ int main() {
             }
             CoUninitialize();
         });
-        const bool completed = WaitForSingleObject(handler->completed_event(), 1000) == WAIT_OBJECT_0;
+        const bool completed =
+            WaitForSingleObject(handler->completed_event(), 1000) == WAIT_OBJECT_0;
         runtime.join();
         passed &= check("unmarshals to the handler itself", direct);
         passed &= check("called while the single-threaded caller waits", completed);
