@@ -13,12 +13,21 @@ bool is_control(char16_t c) {
     return c < 0x20 || (c >= 0x7f && c <= 0x9f);
 }
 
+// The quick first test, made for every character of every snapshot.
+bool may_change(char16_t c) {
+    if (c >= 0x20 && c < 0x7f)
+        return false;
+    if (c >= 0xa0)
+        return c == 0x2028 || c == 0x2029;
+    return true;
+}
+
 } // namespace
 
 QString display_text(const QString& text) {
+    const auto* data = reinterpret_cast<const char16_t*>(text.utf16());
     qsizetype first = 0;
-    while (first < text.size() && !is_control(text.at(first).unicode()) &&
-           !breaks_line(text.at(first).unicode()))
+    while (first < text.size() && !may_change(data[first]))
         ++first;
     // the usual case: nothing to change, and the text stays shared
     if (first == text.size())

@@ -32,7 +32,11 @@ void MarqueeLabel::update_color(const QString& color_hex) {
 
 void MarqueeLabel::set_content(const QString& raw_text, const QString& font_family,
                                double size_float) {
-    const QString text = display_text(raw_text);
+    if (raw_text != raw_text_) {
+        raw_text_ = raw_text;
+        shown_text_ = display_text(raw_text);
+    }
+    const QString text = shown_text_;
     QFont wanted(font_family);
     wanted.setPixelSize(static_cast<int>(std::trunc(size_float)));
     wanted.setWeight(is_bold ? QFont::Bold : QFont::Light);

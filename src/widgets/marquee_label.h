@@ -56,6 +56,9 @@ private:
     // Where the first copy's left end is drawn while scrolling.
     int first_copy_x() const;
 
+    // The last text handed in and its shown form, so that a repeated snapshot costs a comparison.
+    QString raw_text_;
+    QString shown_text_;
     QFont wanted_font_;
     QString covered_text_;
     QFont covering_font_;
