@@ -8,7 +8,8 @@ set -euo pipefail
 
 pkgs=(cmake g++ qt6-base-dev nlohmann-json3-dev)
 if [ "${1:-}" = "--tests" ]; then
-  pkgs+=(xvfb xauth xdotool x11-utils x11-apps xcompmgr imagemagick fonts-dejavu-core fonts-cantarell
+  # fonts-dejavu-extra brings a light face without Hebrew, which the artist row's tests need
+  pkgs+=(xvfb xauth xdotool x11-utils x11-apps xcompmgr imagemagick fonts-dejavu-core fonts-dejavu-extra fonts-cantarell
          clang-format clang libclang-rt-14-dev pkg-config valgrind
          sox libsox-fmt-base vlc-bin vlc-plugin-base mpv mpv-mpris
          g++-mingw-w64-x86-64-posix wine wine64

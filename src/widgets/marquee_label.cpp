@@ -1,5 +1,7 @@
 #include "marquee_label.h"
 
+#include "covering_font.h"
+#include "display_text.h"
 #include "text_run.h"
 
 #include <QFontMetrics>
@@ -28,12 +30,25 @@ void MarqueeLabel::update_color(const QString& color_hex) {
     update();
 }
 
-void MarqueeLabel::set_content(const QString& text, const QString& font_family, double size_float) {
-    QFont font(font_family);
-    font.setPixelSize(static_cast<int>(std::trunc(size_float)));
-    font.setWeight(is_bold ? QFont::Bold : QFont::Light);
+void MarqueeLabel::set_content(const QString& raw_text, const QString& font_family,
+                               double size_float) {
+    if (raw_text != raw_text_) {
+        raw_text_ = raw_text;
+        shown_text_ = display_text(raw_text);
+    }
+    const QString text = shown_text_;
+    QFont wanted(font_family);
+    wanted.setPixelSize(static_cast<int>(std::trunc(size_float)));
+    wanted.setWeight(is_bold ? QFont::Bold : QFont::Light);
     if (!is_bold)
-        font.setLetterSpacing(QFont::AbsoluteSpacing, ARTIST_SPACING);
+        wanted.setLetterSpacing(QFont::AbsoluteSpacing, ARTIST_SPACING);
+    // checked only when the text or the wanted font changes: it looks at every character
+    if (wanted != wanted_font_ || text != covered_text_) {
+        wanted_font_ = wanted;
+        covered_text_ = text;
+        covering_font_ = covering_font(wanted, text);
+    }
+    const QFont& font = covering_font_;
     const QFont before = this->font();
     setFont(font);
     setMinimumHeight(QFontMetrics(font).height() + EXTRA_HEIGHT);
@@ -96,7 +111,16 @@ void MarqueeLabel::paintEvent(QPaintEvent*) {
     strip_.set_look(look);
 
     QPainter painter(this);
-    strip_.paint(painter, scrolling ? offset : 0, width());
+    strip_.paint(painter, scrolling ? first_copy_x() : 0, width());
+}
+
+int MarqueeLabel::first_copy_x() const {
+    // A right-to-left text begins at its right end: it starts with that end at the row's right
+    // edge and moves right, so its next words come into view from the left, the second copy
+    // following on the left; the mirror image of a left-to-right text.
+    if (run_ && run_->right_to_left())
+        return width() - text_width - offset;
+    return offset;
 }
 
 void MarqueeLabel::resizeEvent(QResizeEvent* event) {

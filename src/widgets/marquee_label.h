@@ -14,8 +14,9 @@ class TextRun;
 
 // A row that paints its own text and, when the text is wider than the row, scrolls it left in an
 // endless loop: the text, a gap, and a second copy behind it. After every change of text it holds
-// still for a while first. Its drop shadow is rendered once per look and cached with the text,
-// since blurring on every scroll tick costs a large share of a core.
+// still for a while first. A right-to-left text scrolls the other way, right. Its drop shadow is
+// rendered once per look and cached with the text, since blurring on every scroll tick costs a
+// large share of a core.
 class MarqueeLabel : public QLabel {
     Q_OBJECT
 public:
@@ -30,13 +31,14 @@ public:
     explicit MarqueeLabel(bool is_bold = false);
 
     void update_color(const QString& color_hex);
+    // Line breaks and tabs in the text are shown as spaces (see display_text).
     void set_content(const QString& text, const QString& font_family, double size_float);
     void check_overflow();
 
     const ShadowStrip& strip() const { return strip_; }
 
     QString full_text = QStringLiteral("...");
-    int offset = 0; // x of the first copy while scrolling; 0 or negative
+    int offset = 0; // scroll position, 0 or negative: x of the first copy of a left-to-right text
     QTimer* timer = nullptr;
     bool is_bold = false;
     int text_width = 0;
@@ -51,7 +53,15 @@ private:
     void scroll();
     // The measured text, remeasured only when the text or the font has changed.
     const TextRun& measured();
+    // Where the first copy's left end is drawn while scrolling.
+    int first_copy_x() const;
 
+    // The last text handed in and its shown form, so that a repeated snapshot costs a comparison.
+    QString raw_text_;
+    QString shown_text_;
+    QFont wanted_font_;
+    QString covered_text_;
+    QFont covering_font_;
     std::shared_ptr<const TextRun> run_;
     ShadowStrip strip_;
 };

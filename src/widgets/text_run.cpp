@@ -10,11 +10,22 @@ namespace nowstrip {
 
 namespace {
 
-// Cutting just after a space keeps kerning pairs whole inside a piece.
-qsizetype piece_end(const QString& text, qsizetype start) {
+bool is_right_to_left(QChar c) {
+    return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+}
+
+// Cutting just after a space keeps kerning pairs whole inside a piece. In a right-to-left
+// paragraph the cut goes before a right-to-left word where it can, which ends any left-to-right
+// phrase before it: a phrase cut in two would show its halves swapped, each piece being laid
+// out on its own.
+qsizetype piece_end(const QString& text, qsizetype start, bool right_to_left) {
     const qsizetype limit = start + TextRun::PIECE_LENGTH;
     if (limit >= text.size())
         return text.size();
+    for (qsizetype i = limit; right_to_left && i > limit - TextRun::PIECE_LENGTH / 4; --i) {
+        if (text.at(i - 1) == QLatin1Char(' ') && is_right_to_left(text.at(i)))
+            return i;
+    }
     for (qsizetype i = limit; i > limit - TextRun::PIECE_LENGTH / 4; --i) {
         if (text.at(i - 1) == QLatin1Char(' '))
             return i;
@@ -27,17 +38,23 @@ qsizetype piece_end(const QString& text, qsizetype start) {
 
 TextRun::TextRun(const QString& text, const QFont& font)
     : text_(text)
-    , font_(font) {
+    , font_(font)
+    , right_to_left_(text.isRightToLeft()) {
     const QFontMetricsF metrics(font_);
     qreal x = 0;
     for (qsizetype start = 0; start < text_.size();) {
-        const qsizetype end = piece_end(text_, start);
+        const qsizetype end = piece_end(text_, start, right_to_left_);
         const qreal advance = metrics.horizontalAdvance(text_.mid(start, end - start));
         pieces_.push_back({start, end - start, x, advance});
         x += advance;
         start = end;
     }
     width_ = qRound(x);
+    if (right_to_left_) {
+        for (Piece& piece : pieces_)
+            piece.x = x - piece.x - piece.advance;
+        std::reverse(pieces_.begin(), pieces_.end());
+    }
 }
 
 bool TextRun::matches(const QString& text, const QFont& font) const {
@@ -50,8 +67,13 @@ void TextRun::draw(QPainter& painter, qreal x, qreal y, qreal from, qreal to) co
         return x + piece.x + piece.advance <= from;
     });
     painter.setFont(font_);
+    // the painter's direction is the paragraph direction of each piece
+    const Qt::LayoutDirection before = painter.layoutDirection();
+    if (right_to_left_)
+        painter.setLayoutDirection(Qt::RightToLeft);
     for (; it != pieces_.end() && x + it->x < to; ++it)
         painter.drawText(QPointF(x + it->x, y), text_.mid(it->start, it->length));
+    painter.setLayoutDirection(before);
 }
 
 } // namespace nowstrip

@@ -4,7 +4,10 @@
 #include <QAccessible>
 #include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 
 using nowstrip::MarqueeLabel;
@@ -50,6 +53,10 @@ private Q_SLOTS:
     void cycle_has_width_plus_81_positions();
     void widening_until_fit_stops_at_once();
     void narrowing_until_overflow_scrolls_without_hold();
+    void line_breaks_show_as_spaces_data();
+    void line_breaks_show_as_spaces();
+    void every_script_gets_glyphs_data();
+    void every_script_gets_glyphs();
 };
 
 void MarqueeLabelTest::starts_showing_dots() {
@@ -252,6 +259,115 @@ void MarqueeLabelTest::narrowing_until_overflow_scrolls_without_hold() {
     QVERIFY(!label.waiting);
     tick(label);
     QCOMPARE(label.offset, -1);
+}
+
+void MarqueeLabelTest::line_breaks_show_as_spaces_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("line feed") << QStringLiteral("Line one\nLine two")
+                               << QStringLiteral("Line one Line two");
+    QTest::newRow("CR LF is one space")
+        << QStringLiteral("Line one\r\nLine two") << QStringLiteral("Line one Line two");
+    QTest::newRow("lone CR, LF CR is two")
+        << QStringLiteral("a\rb\n\rc") << QStringLiteral("a b  c");
+    QTest::newRow("tab") << QStringLiteral("Artist\tTitle") << QStringLiteral("Artist Title");
+    QTest::newRow("vertical tab, form feed, next line")
+        << QStringLiteral("a\vb\fc\u0085d") << QStringLiteral("a b c d");
+    QTest::newRow("unicode line and paragraph separators")
+        << QStringLiteral("a\u2028b\u2029c") << QStringLiteral("a b c");
+    QTest::newRow("other controls are dropped")
+        << QStringLiteral("\u0001Be\u0007ll\u001b\u007f\u009b") << QStringLiteral("Bell");
+    QTest::newRow("trailing break") << QStringLiteral("Title\n") << QStringLiteral("Title ");
+    // direction marks and joiners are not controls: they change how the text reads
+    QTest::newRow("format characters are kept")
+        << QStringLiteral("\u200fשלום\u200d!") << QStringLiteral("\u200fשלום\u200d!");
+    QTest::newRow("nothing to change")
+        << QStringLiteral("Plain title") << QStringLiteral("Plain title");
+}
+
+void MarqueeLabelTest::line_breaks_show_as_spaces() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+
+    MarqueeLabel label(true);
+    label.resize(1000, 40);
+    label.set_content(text, FAMILY, 24);
+    QCOMPARE(label.full_text, shown);
+    QCOMPARE(label.text_width, QFontMetrics(label.font()).horizontalAdvance(shown));
+    QCOMPARE(accessible_name(label), shown);
+
+    // the same snapshot again is no change of text, though the row holds another form of it
+    label.waiting = false;
+    label.set_content(text, FAMILY, 24);
+    QVERIFY(!label.waiting);
+}
+
+void MarqueeLabelTest::every_script_gets_glyphs_data() {
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("light");
+
+    const QString hebrew = QStringLiteral("עומר אדם");
+    // the settings' default family, which is not installed here and is substituted
+    const QString default_family = QStringLiteral("Segoe UI");
+    QTest::newRow("latin artist stays light") << false << FAMILY << QStringLiteral("Björk") << true;
+    QTest::newRow("hebrew artist") << false << FAMILY << hebrew << false;
+    QTest::newRow("hebrew artist, default family") << false << default_family << hebrew << false;
+    QTest::newRow("hebrew inside a latin artist")
+        << false << FAMILY << QStringLiteral("Björk & עומר אדם") << false;
+    QTest::newRow("arabic artist") << false << FAMILY << QStringLiteral("عمرو دياب") << true;
+    QTest::newRow("hebrew title") << true << FAMILY << hebrew << false;
+    QTest::newRow("hebrew title, default family") << true << default_family << hebrew << false;
+}
+
+void MarqueeLabelTest::every_script_gets_glyphs() {
+    QFETCH(bool, bold);
+    QFETCH(QString, family);
+    QFETCH(QString, text);
+    QFETCH(bool, light);
+
+    if (!bold && !light) {
+        // the fault needs a light face without the script: DejaVu Sans ExtraLight has no Hebrew
+        QFont plain(family);
+        plain.setPixelSize(24);
+        plain.setWeight(QFont::Light);
+        QVERIFY2(!QFontMetrics(plain).inFontUcs4(text.at(text.size() - 1).unicode()),
+                 "no light face without Hebrew here; scripts/setup.sh --tests installs one");
+    }
+
+    MarqueeLabel label(bold);
+    label.resize(1000, 40);
+    label.set_content(text, family, 24);
+    const QFont font = label.font();
+    QTextLayout layout(label.full_text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    int glyphs = 0;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        for (const quint32 glyph : run.glyphIndexes()) {
+            QVERIFY2(glyph != 0,
+                     qPrintable(QStringLiteral("a box in %1 %2")
+                                    .arg(run.rawFont().familyName(), run.rawFont().styleName())));
+            ++glyphs;
+        }
+    }
+    QVERIFY(glyphs >= text.size() - 2);
+
+    // only the weight gives way; the rest of the row's look stays
+    if (bold)
+        QCOMPARE(font.weight(), QFont::Bold);
+    else
+        QCOMPARE(font.weight(), light ? QFont::Light : QFont::Normal);
+    QCOMPARE(font.family(), family);
+    QCOMPARE(font.pixelSize(), 24);
+    QCOMPARE(font.letterSpacing(), bold ? 0.0 : 0.5);
+
+    // and it gives way only for as long as the text needs it
+    label.set_content(QStringLiteral("Orchestra"), family, 24);
+    QCOMPARE(label.font().weight(), bold ? QFont::Bold : QFont::Light);
 }
 
 QTEST_MAIN(MarqueeLabelTest)

@@ -21,6 +21,15 @@ namespace {
 
 const QString TITLE = QStringLiteral(
     "Symphony No. 9 in D minor, Op. 125 - IV. Presto - Allegro assai (Ode to Joy), live recording");
+// Longer than one piece of a text run, so that the pieces' order shows.
+const QString HEBREW_TITLE = QStringLiteral(
+    "שיר השירים אשר לשלמה, ישקני מנשיקות פיהו כי טובים דודיך מיין, לריח שמניך טובים. "
+    "משכני אחריך נרוצה, הביאני המלך חדריו, נגילה ונשמחה בך, נזכירה דודיך מיין. "
+    "שחורה אני ונאוה, בנות ירושלים, כאהלי קדר כיריעות שלמה. אל תראוני שאני שחרחרת. "
+    "הגידה לי שאהבה נפשי, איכה תרעה, איכה תרביץ בצהרים, שלמה אהיה כעטיה.");
+// Right to left as a paragraph, with left-to-right words and numbers inside.
+const QString MIXED_TITLE =
+    QStringLiteral("שיר 2 - Live at Wembley (1986), הקלטה מקורית מן ההופעה, גרסה מלאה");
 constexpr int ROW_WIDTH = 470;
 // Room beside the label window of the wide reference, so that its own edges stay out of sight.
 constexpr int PAD = 120;
@@ -61,6 +70,7 @@ class MarqueeLookTest : public QObject {
 private Q_SLOTS:
     void matches_the_standard_effect_data();
     void matches_the_standard_effect();
+    void cycle_ends_where_it_starts_data();
     void cycle_ends_where_it_starts();
     void cached_images_follow_the_look();
     void only_a_moving_row_repaints();
@@ -87,6 +97,24 @@ void MarqueeLookTest::matches_the_standard_effect_data() {
     QTest::newRow("both copies in view") << TITLE << true << "#ffffff" << 200 << false;
     QTest::newRow("last position") << TITLE << true << "#ffffff" << 0 + 1000000 << false;
     QTest::newRow("light row scrolling") << TITLE << false << "#ffffff" << -501 << false;
+
+    // right to left: the start at the right edge, moving right
+    QTest::newRow("still right-to-left")
+        << QStringLiteral("עומר אדם") << true << "#ffffff" << 0 << true;
+    QTest::newRow("right-to-left holding at the start")
+        << HEBREW_TITLE << true << "#ffffff" << 0 << false;
+    QTest::newRow("right-to-left, odd offset") << HEBREW_TITLE << true << "#ffffff" << -37 << false;
+    QTest::newRow("right-to-left, past a tile edge")
+        << HEBREW_TITLE << true << "#30c0ff" << -(2 * ShadowStrip::TILE_WIDTH + 5) << false;
+    QTest::newRow("right-to-left, at a cut between pieces")
+        << HEBREW_TITLE << true << "#ffffff" << -4000 << false;
+    QTest::newRow("right-to-left, both copies in view")
+        << HEBREW_TITLE << true << "#ffffff" << 200 << false;
+    QTest::newRow("right-to-left, last position")
+        << HEBREW_TITLE << true << "#ffffff" << 0 + 1000000 << false;
+    QTest::newRow("right-to-left light row") << HEBREW_TITLE << false << "#ffffff" << -501 << false;
+    QTest::newRow("mixed, right-to-left paragraph")
+        << MIXED_TITLE << true << "#ffffff" << -37 << false;
 }
 
 void MarqueeLookTest::matches_the_standard_effect() {
@@ -109,6 +137,7 @@ void MarqueeLookTest::matches_the_standard_effect() {
     else if (offset > 0)
         offset = -(period - offset);
     label.offset = offset;
+    const int first = text.isRightToLeft() ? ROW_WIDTH - label.text_width - offset : offset;
 
     const QImage row = render_area(label, label.rect());
     // the effect of a widget paints through its parent, so render the reference from a holder
@@ -124,7 +153,7 @@ void MarqueeLookTest::matches_the_standard_effect() {
         expected = render_area(holder, plain.rect());
     } else {
         plain.period = period;
-        plain.first = PAD + offset;
+        plain.first = PAD + first;
         plain.resize(ROW_WIDTH + 2 * PAD, label.height());
         holder.resize(plain.size());
         expected = render_area(holder, QRect(PAD, 0, ROW_WIDTH, label.height()));
@@ -137,11 +166,18 @@ void MarqueeLookTest::matches_the_standard_effect() {
     QVERIFY2(difference <= 8, qPrintable(QStringLiteral("max difference %1").arg(difference)));
 }
 
+void MarqueeLookTest::cycle_ends_where_it_starts_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("left to right") << TITLE;
+    QTest::newRow("right to left") << HEBREW_TITLE;
+}
+
 void MarqueeLookTest::cycle_ends_where_it_starts() {
+    QFETCH(QString, text);
     MarqueeLabel label(true);
     label.resize(ROW_WIDTH, 60);
     label.show();
-    label.set_content(TITLE, FAMILY, 36);
+    label.set_content(text, FAMILY, 36);
     const QImage start = render_area(label, label.rect());
     label.offset = -(label.text_width + MarqueeLabel::GAP);
     QCOMPARE(render_area(label, label.rect()), start);

@@ -29,6 +29,8 @@ void PlainRow::paintEvent(QPaintEvent*) {
         return;
     }
     const int baseline = QFontMetrics(font()).ascent();
+    if (text_.isRightToLeft())
+        painter.setLayoutDirection(Qt::RightToLeft);
     int x = first;
     while (x > 0)
         x -= period;

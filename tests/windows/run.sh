@@ -66,6 +66,10 @@ run() {
     echo "   crash output:"
     cat "$prefix/stderr"
     rc=99
+  elif [ "$rc" -gt 128 ]; then
+    # Wine itself died of a signal, below any Windows exception handling
+    echo "   $exe killed by signal $((rc - 128)); stderr:"
+    sed 's/^/   | /' "$prefix/stderr"
   fi
 }
 
@@ -158,10 +162,23 @@ else
   fail "timeout bound (took $elapsed_ms ms, want 1–5 s)"
 fi
 
-NOWSTRIP_FAKE_SESSIONS='Sp%C3%B6tify.exe,5,Caf%C3%A9,Bj%C3%B6rk' run nowstrip_apartment_check.exe
-expect "single-threaded caller sends while a multithreaded poller reads" 0 \
+for marshal in 0 1; do
+  NOWSTRIP_FAKE_MARSHAL=$marshal NOWSTRIP_FAKE_SESSIONS='Sp%C3%B6tify.exe,5,Caf%C3%A9,Bj%C3%B6rk' \
+    run nowstrip_apartment_check.exe
+  expect "single-threaded caller sends while a multithreaded poller reads (handlers marshalled: $marshal)" 0 \
 "gui thread${tab}sent play
 poller thread${tab}Café" "play Spötify.exe"
+done
+
+run nowstrip_handler_check.exe
+expect "completion handler marshals through the free-threaded marshaler" 0 \
+"ok${tab}created
+ok${tab}answers IMarshal
+ok${tab}through the free-threaded marshaler
+ok${tab}same identity
+ok${tab}marshals across threads
+ok${tab}unmarshals to the handler itself
+ok${tab}called while the single-threaded caller waits"
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed"

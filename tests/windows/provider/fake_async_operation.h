@@ -1,11 +1,13 @@
 #pragma once
 
 #include "com_ref.h"
+#include "fake_completion_queue.h"
 #include "fake_object.h"
+
+#include <objbase.h>
 
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace nowstrip::fake {
 
@@ -13,6 +15,9 @@ void log_line(const std::string& line);
 
 // An IAsyncOperation that finishes when told to, from any thread, and calls its handler then (or
 // at once from put_Completed when it has finished already), as the runtime's operations do.
+// With `marshal_handler` it is as strict as COM itself about apartments: the handler is
+// marshalled on the thread that registers it and called on another thread only through what
+// unmarshals there, so a handler that cannot be marshalled freely is never called from there.
 template <typename TResult>
 class FakeAsyncOperation final
     : public FakeObject<winrt_abi::IAsyncOperation<TResult>, winrt_abi::IAsyncInfo> {
@@ -20,9 +25,14 @@ class FakeAsyncOperation final
     using Status = winrt_abi::AsyncStatus;
 
 public:
-    explicit FakeAsyncOperation(std::string operation_name)
-        : name(std::move(operation_name)) {}
-    ~FakeAsyncOperation() override { release_result(); }
+    explicit FakeAsyncOperation(std::string operation_name, bool marshal_handler = false)
+        : name(std::move(operation_name))
+        , marshal(marshal_handler) {}
+    ~FakeAsyncOperation() override {
+        release_result();
+        if (marshaled)
+            release_stream(marshaled);
+    }
 
     // Finishes with the result (taking over one reference when it is an interface pointer), or
     // with the error when that is a failure. Only the first finish counts.
@@ -41,11 +51,10 @@ public:
             return;
         }
         this->AddRef();
-        std::thread([this, delay_ms, value, error] {
-            Sleep(static_cast<DWORD>(delay_ms));
+        FakeCompletionQueue::post(delay_ms, [this, value, error] {
             finish(value, error);
             this->Release();
-        }).detach();
+        });
     }
 
     HRESULT STDMETHODCALLTYPE put_Completed(Handler* new_handler) override {
@@ -55,8 +64,14 @@ public:
         handler = ComRef<Handler>(new_handler);
         if (new_handler)
             new_handler->AddRef();
-        if (status == Status::started)
+        registering_thread = GetCurrentThreadId();
+        if (status == Status::started) {
+            if (marshal && new_handler &&
+                FAILED(CoMarshalInterThreadInterfaceInStream(winrt_abi::AsyncIids<TResult>::handler,
+                                                             new_handler, &marshaled)))
+                log_line("cannot marshal the handler of " + name);
             return S_OK;
+        }
         const Status now = status;
         lock.unlock();
         new_handler->Invoke(this, now);
@@ -121,13 +136,40 @@ private:
         result = value;
         error_code = error;
         ComRef<Handler> to_call = handler;
+        IStream* stream = std::exchange(marshaled, nullptr);
+        const bool elsewhere = GetCurrentThreadId() != registering_thread;
         lock.unlock();
+        if (marshal && elsewhere && to_call)
+            to_call = unmarshal(stream);
+        else if (stream)
+            release_stream(stream);
         if (to_call)
             to_call->Invoke(this, final_status);
     }
 
+    // What this thread may call: the handler itself when it marshals freely, a proxy otherwise.
+    ComRef<Handler> unmarshal(IStream* stream) {
+        static thread_local const HRESULT joined = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        Handler* unmarshaled = nullptr;
+        if (SUCCEEDED(joined) && stream &&
+            SUCCEEDED(CoGetInterfaceAndReleaseStream(stream, winrt_abi::AsyncIids<TResult>::handler,
+                                                     reinterpret_cast<void**>(&unmarshaled))))
+            return ComRef<Handler>(unmarshaled);
+        if (stream && FAILED(joined))
+            release_stream(stream);
+        log_line("handler of " + name + " not called");
+        return {};
+    }
+    static void release_stream(IStream* stream) {
+        CoReleaseMarshalData(stream);
+        stream->Release();
+    }
+
     std::mutex mutex;
     std::string name;
+    bool marshal = false;
+    IStream* marshaled = nullptr;
+    DWORD registering_thread = 0;
     Status status = Status::started;
     TResult result{};
     HRESULT error_code = S_OK;

@@ -39,7 +39,7 @@ HRESULT make_hstring(const std::string& utf8, HSTRING* out) {
 template <typename TResult>
 HRESULT start_operation(const char* name, TResult value, HRESULT error,
                         IAsyncOperation<TResult>** out) {
-    auto* operation = new FakeAsyncOperation<TResult>(name);
+    auto* operation = new FakeAsyncOperation<TResult>(name, scenario().marshal_handlers);
     operation->finish_after(scenario().delay_ms, value, error);
     *out = operation;
     return S_OK;
@@ -208,7 +208,8 @@ public:
         const auto& request = scenario().request;
         if (request == "refuse")
             return E_ACCESSDENIED;
-        auto* pending = new FakeAsyncOperation<ISessionManager*>("RequestAsync");
+        auto* pending =
+            new FakeAsyncOperation<ISessionManager*>("RequestAsync", scenario().marshal_handlers);
         if (request == "hang")
             pending->finish_after(-1, nullptr);
         else if (request == "error")

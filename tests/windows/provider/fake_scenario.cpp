@@ -54,6 +54,7 @@ FakeScenario FakeScenario::from_environment() {
     scenario.listing = environment("NOWSTRIP_FAKE_LISTING", "ok");
     scenario.delay_ms = std::atoi(environment("NOWSTRIP_FAKE_DELAY_MS", "20").c_str());
     scenario.log_path = environment("NOWSTRIP_FAKE_LOG", "");
+    scenario.marshal_handlers = environment("NOWSTRIP_FAKE_MARSHAL", "") == "1";
     return scenario;
 }
 

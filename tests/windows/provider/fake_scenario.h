@@ -15,6 +15,7 @@ namespace nowstrip::fake {
 //   NOWSTRIP_FAKE_LISTING   ok (default), null, fail
 //   NOWSTRIP_FAKE_DELAY_MS  how long every operation takes; 0 finishes before it is returned
 //   NOWSTRIP_FAKE_LOG       file (Windows path) that commands and cancellations are appended to
+//   NOWSTRIP_FAKE_MARSHAL   1: completion handlers reach other threads only by COM marshalling
 struct FakeSessionSpec {
     std::string app_id;
     std::string status;
@@ -28,6 +29,7 @@ struct FakeScenario {
     std::string listing = "ok";
     int delay_ms = 20;
     std::string log_path;
+    bool marshal_handlers = false;
 
     static FakeScenario from_environment();
 };
