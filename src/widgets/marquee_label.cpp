@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace nowstrip {
@@ -30,7 +31,8 @@ void MarqueeLabel::update_color(const QString& color_hex) {
 
 void MarqueeLabel::set_content(const QString& text, const QString& font_family, double size_float) {
     QFont font(font_family);
-    font.setPixelSize(static_cast<int>(std::trunc(size_float)));
+    // The toolkit refuses a font below one pixel, with a warning each time.
+    font.setPixelSize(std::max(1, static_cast<int>(std::trunc(size_float))));
     font.setWeight(is_bold ? QFont::Bold : QFont::Light);
     if (!is_bold)
         font.setLetterSpacing(QFont::AbsoluteSpacing, ARTIST_SPACING);
