@@ -6,14 +6,18 @@
 # As root it runs apt-get itself; otherwise it prints the one apt line to run.
 set -euo pipefail
 
-pkgs=(cmake g++ qt6-base-dev nlohmann-json3-dev)
+# make: cmake only recommends it, and its default generator needs it.
+# libqt6svg6: the SVG icon engine and image plugin that draw the window's icon.
+pkgs=(cmake make g++ qt6-base-dev nlohmann-json3-dev libqt6svg6)
 if [ "${1:-}" = "--tests" ]; then
-  # fonts-dejavu-extra brings a light face without Hebrew, which the artist row's tests need
+  # fonts-dejavu-extra brings a light face without Hebrew, which the artist row's tests need.
+  # file: cpack's Debian generator runs it on the binary before dpkg-shlibdeps.
+  # git: scripts/format.sh lists the files to check with it.
   pkgs+=(xvfb xauth xdotool x11-utils x11-apps xcompmgr imagemagick fonts-dejavu-core fonts-dejavu-extra fonts-cantarell
          clang-format clang libclang-rt-14-dev pkg-config valgrind
          sox libsox-fmt-base vlc-bin vlc-plugin-base mpv mpv-mpris
          g++-mingw-w64-x86-64-posix wine wine64
-         dpkg-dev desktop-file-utils appstream qt6-wayland
+         dpkg-dev file desktop-file-utils appstream qt6-wayland git
          at-spi2-core python3-pyatspi)
   # never upgrade the system's own dbus: only add it where it is missing
   command -v dbus-daemon >/dev/null || pkgs+=(dbus-daemon)

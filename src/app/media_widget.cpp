@@ -1,5 +1,6 @@
 #include "media_widget.h"
 
+#include "app_icon.h"
 #include "base_directory.h"
 #include "marquee_label.h"
 #include "program_media_service.h"
@@ -14,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace nowstrip {
 
 namespace {
@@ -23,11 +26,48 @@ int scaled(int base, double scale) {
     return static_cast<int>(base * scale);
 }
 
+// The toolkit refuses a font below one pixel, with a warning each time.
+int font_pixels(int base, double scale) {
+    return std::max(1, scaled(base, scale));
+}
+
 // A family name is quoted in the style sheet; escape what would end the quote early.
 QString quoted_family(QString family) {
     family.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     family.replace(QLatin1Char('\''), QLatin1String("\\'"));
     return QLatin1Char('\'') + family + QLatin1Char('\'');
+}
+
+// Every rule but the family names the strip's own widgets, so a dialog opened with the window as
+// its parent keeps its ordinary look. The arguments are put in in one pass: a family holding "%1"
+// stays as it is.
+QString style_sheet(const QString& family, const QString& color, int caption_px, int button_px) {
+    return QStringLiteral("QWidget {\n"
+                          "    font-family: %1;\n"
+                          "}\n"
+                          "nowstrip--ShadowLabel#status {\n"
+                          "    color: %2;\n"
+                          "    font-size: %3px;\n"
+                          "}\n"
+                          "nowstrip--ShadowButton {\n"
+                          "    background: rgba(0,0,0,0.01);\n"
+                          "    border: none;\n"
+                          "    color: %2;\n"
+                          "    font-size: %4px;\n"
+                          "    font-weight: 700;\n"
+                          "    padding: 5px;\n"
+                          "}\n"
+                          "nowstrip--ShadowButton:hover {\n"
+                          "    color: %2;\n"
+                          "    opacity: 0.7;\n"
+                          "}\n"
+                          "nowstrip--MediaWidget > QFrame#line {\n"
+                          "    background: %2;\n"
+                          "    border: none;\n"
+                          "    min-width: 2px;\n"
+                          "    max-width: 2px;\n"
+                          "}\n")
+        .arg(quoted_family(family), color, QString::number(caption_px), QString::number(button_px));
 }
 
 } // namespace
@@ -45,6 +85,7 @@ MediaWidget::MediaWidget(const QString& base_dir, std::shared_ptr<MediaService> 
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
+    setWindowIcon(app_icon());
     if (setting_flag(settings, "always_on_top"))
         setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     load_fonts();
@@ -148,37 +189,10 @@ void MediaWidget::apply_style() {
     setWindowOpacity(setting_real(settings, "opacity"));
     lbl_artist->update_color(color);
     lbl_title->update_color(color);
-    setStyleSheet(QStringLiteral("QWidget {\n"
-                                 "    font-family: %1;\n"
-                                 "}\n"
-                                 "QLabel#status {\n"
-                                 "    color: %2;\n"
-                                 "    font-size: %3px;\n"
-                                 "}\n"
-                                 "QPushButton {\n"
-                                 "    background: rgba(0,0,0,0.01);\n"
-                                 "    border: none;\n"
-                                 "    color: %2;\n"
-                                 "    font-size: %4px;\n"
-                                 "    font-weight: 700;\n"
-                                 "    padding: 5px;\n"
-                                 "}\n"
-                                 "QPushButton:hover {\n"
-                                 "    color: %2;\n"
-                                 "    opacity: 0.7;\n"
-                                 "}\n"
-                                 "QFrame#line {\n"
-                                 "    background: %2;\n"
-                                 "    border: none;\n"
-                                 "    min-width: 2px;\n"
-                                 "    max-width: 2px;\n"
-                                 "}\n")
-                      .arg(quoted_family(family), color)
-                      .arg(scaled(13, scale))
-                      .arg(scaled(11, scale)));
+    setStyleSheet(style_sheet(family, color, font_pixels(13, scale), font_pixels(11, scale)));
     line->setFixedHeight(scaled(70, scale));
     QFont caption(family);
-    caption.setPixelSize(scaled(13, scale));
+    caption.setPixelSize(font_pixels(13, scale));
     lbl_status->setFont(caption);
 
     lbl_artist->set_content(lbl_artist->full_text, family, artist_size());

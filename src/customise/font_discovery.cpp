@@ -18,6 +18,9 @@ QStringList discover_fonts(const QString& base_dir) {
         const QString name = entries.fileName();
         if (!name.endsWith(QLatin1String(".ttf")) && !name.endsWith(QLatin1String(".otf")))
             continue;
+        // Reading a FIFO or a device could block start-up for good; a link to a file is fine.
+        if (!entries.fileInfo().isFile())
+            continue;
         // A file that is no font gets id -1, which reports no families.
         const int id = QFontDatabase::addApplicationFont(entries.filePath());
         families += QFontDatabase::applicationFontFamilies(id);

@@ -16,7 +16,7 @@ void append_hex4(std::string& out, std::uint32_t unit) {
 }
 
 // Decodes one UTF-8 sequence at text[i], advancing i. Anything malformed reads as U+FFFD, so
-// the output stays valid whatever the record was given.
+// the output stays valid whatever the record was given; a surrogate reads as itself.
 std::uint32_t next_code_point(const std::string& text, std::size_t& i) {
     const auto byte = [&](std::size_t k) {
         return static_cast<unsigned char>(text[k]);
@@ -41,7 +41,8 @@ std::uint32_t next_code_point(const std::string& text, std::size_t& i) {
             return 0xFFFD;
         cp = (cp << 6) | (byte(i++) & 0x3F);
     }
-    if (cp < lowest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+    // A lone surrogate read from a file is held in three bytes and written back as its escape.
+    if (cp < lowest || cp > 0x10FFFF)
         return 0xFFFD;
     return cp;
 }

@@ -1,6 +1,7 @@
 #include "settings_file.h"
 
 #include "json_text.h"
+#include "lone_surrogates.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,9 +48,14 @@ LoadedSettings parse_settings(const std::string& text) {
     // ours.
     if (text.starts_with("\xEF\xBB\xBF") || !nesting_within_limit(text))
         return unusable();
-    const auto parsed = SettingsRecord::parse(text, nullptr, /*allow_exceptions=*/false);
+    // The reader stops at a NUL as if the text ended there; no JSON text holds one anywhere.
+    if (text.find('\0') != std::string::npos)
+        return unusable();
+    auto parsed =
+        SettingsRecord::parse(shield_lone_surrogates(text), nullptr, /*allow_exceptions=*/false);
     if (!parsed.is_object())
         return unusable();
+    restore_lone_surrogates(parsed);
     LoadedSettings loaded{DEFAULT_SETTINGS, false};
     for (const auto& [key, value] : parsed.items())
         loaded.record[key] = value;

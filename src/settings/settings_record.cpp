@@ -53,6 +53,9 @@ double setting_real(const SettingsRecord& settings, std::string_view key) {
     const double real = value.get<double>();
     if (is_scale_key(key) && (real <= 0.0 || real > SCALE_LIMIT))
         return fallback;
+    // Fainter than the menu goes, the window could not be found again to fix it.
+    if (key == "opacity")
+        return std::max(real, MIN_OPACITY);
     return real;
 }
 

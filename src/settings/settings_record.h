@@ -30,6 +30,9 @@ inline const SettingsRecord DEFAULT_SETTINGS = {
     {"always_on_top", false},
 };
 
+// The lowest opacity the menu sets, and the lowest any setting is shown with.
+inline constexpr double MIN_OPACITY = 0.2;
+
 // Readers for the places that use a setting. The record keeps whatever the file said; a value that
 // cannot serve (wrong type, not finite, out of the key's range) reads as that key's default.
 int setting_int(const SettingsRecord& settings, std::string_view key);

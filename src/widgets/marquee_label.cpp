@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace nowstrip {
@@ -38,7 +39,8 @@ void MarqueeLabel::set_content(const QString& raw_text, const QString& font_fami
     }
     const QString text = shown_text_;
     QFont wanted(font_family);
-    wanted.setPixelSize(static_cast<int>(std::trunc(size_float)));
+    // The toolkit refuses a font below one pixel, with a warning each time.
+    wanted.setPixelSize(std::max(1, static_cast<int>(std::trunc(size_float))));
     wanted.setWeight(is_bold ? QFont::Bold : QFont::Light);
     if (!is_bold)
         wanted.setLetterSpacing(QFont::AbsoluteSpacing, ARTIST_SPACING);

@@ -1,14 +1,20 @@
 #include "marquee_label.h"
 #include "media_widget.h"
 #include "scripted_media_service.h"
+#include "settings_file.h"
 #include "shadow_button.h"
 #include "shadow_label.h"
 #include "strip_accessibility.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QColorDialog>
 #include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImage>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -38,17 +44,20 @@ struct Fixture {
 };
 
 QString expected_style(const QString& family, const QString& color, int caption, int buttons) {
-    return QStringLiteral(
-               "QWidget {\n    font-family: '%1';\n}\n"
-               "QLabel#status {\n    color: %2;\n    font-size: %3px;\n}\n"
-               "QPushButton {\n    background: rgba(0,0,0,0.01);\n    border: none;\n"
-               "    color: %2;\n    font-size: %4px;\n    font-weight: 700;\n    padding: 5px;\n}\n"
-               "QPushButton:hover {\n    color: %2;\n    opacity: 0.7;\n}\n"
-               "QFrame#line {\n    background: %2;\n    border: none;\n    min-width: 2px;\n"
-               "    max-width: 2px;\n}\n")
-        .arg(family, color)
-        .arg(caption)
-        .arg(buttons);
+    return QStringLiteral("QWidget {\n    font-family: '") + family + QStringLiteral("';\n}\n") +
+           QStringLiteral("nowstrip--ShadowLabel#status {\n    color: ") + color +
+           QStringLiteral(";\n    font-size: ") + QString::number(caption) +
+           QStringLiteral("px;\n}\n"
+                          "nowstrip--ShadowButton {\n    background: rgba(0,0,0,0.01);\n"
+                          "    border: none;\n    color: ") +
+           color + QStringLiteral(";\n    font-size: ") + QString::number(buttons) +
+           QStringLiteral("px;\n    font-weight: 700;\n    padding: 5px;\n}\n"
+                          "nowstrip--ShadowButton:hover {\n    color: ") +
+           color +
+           QStringLiteral(";\n    opacity: 0.7;\n}\n"
+                          "nowstrip--MediaWidget > QFrame#line {\n    background: ") +
+           color +
+           QStringLiteral(";\n    border: none;\n    min-width: 2px;\n    max-width: 2px;\n}\n");
 }
 
 } // namespace
@@ -70,6 +79,9 @@ private Q_SLOTS:
     void listener_hears_the_parts_only();
     void description_follows_snapshots_data();
     void description_follows_snapshots();
+    void colour_dialog_keeps_its_own_look();
+    void icon_is_built_in_data();
+    void icon_is_built_in();
 };
 
 void TestMediaWidget::defaults() {
@@ -84,6 +96,8 @@ void TestMediaWidget::defaults() {
     QCOMPARE(w.lbl_title->full_text, QStringLiteral("..."));
     QVERIFY(w.testAttribute(Qt::WA_TranslucentBackground));
     QVERIFY(w.hasMouseTracking());
+    QVERIFY(!w.windowIcon().isNull());
+    QVERIFY(!w.windowIcon().pixmap(64, 64).isNull());
     // nothing is written at start
     QVERIFY(!QFile::exists(f.dir.filePath(QStringLiteral("settings.json"))));
 }
@@ -147,29 +161,56 @@ void TestMediaWidget::appearance_data() {
     QTest::addColumn<int>("artist");
     QTest::addColumn<int>("title");
     QTest::addColumn<double>("opacity");
+    QTest::addColumn<QString>("color");
+    QTest::addColumn<int>("buttons");
 
     QTest::newRow("defaults") << QByteArray()
                               << expected_style(QStringLiteral("Segoe UI"), "#ffffff", 13, 11) << 70
-                              << 13 << 24 << 36 << 1.0;
+                              << 13 << 24 << 36 << 1.0 << "#ffffff" << 11;
     // 24 x 0.7 is just under 16.8 in double precision: the row shows 16 pixels
     QTest::newRow("scale 0.7") << QByteArray(
                                       R"({"scale": 0.7, "color": "#ff8800", "opacity": 0.2})")
                                << expected_style(QStringLiteral("Segoe UI"), "#ff8800", 9, 7) << 49
-                               << 9 << 16 << 25 << 0.2;
+                               << 9 << 16 << 25 << 0.2 << "#ff8800" << 7;
     QTest::newRow("row multipliers")
         << QByteArray(R"({"scale": 1.5, "artist_scale": 0.5, "title_scale": 3.0})")
         << expected_style(QStringLiteral("Segoe UI"), "#ffffff", 19, 16) << 105 << 19 << 18 << 162
-        << 1.0;
+        << 1.0 << "#ffffff" << 16;
     QTest::newRow("a quote in the family")
         << QByteArray(R"({"font": "Jack's \\ Font"})")
         << expected_style(QStringLiteral("Jack\\'s \\\\ Font"), "#ffffff", 13, 11) << 70 << 13 << 24
-        << 36 << 1.0;
+        << 36 << 1.0 << "#ffffff" << 11;
+    for (const char* family : {"A%1B", "%2", "%%", "%1%2%3%4"}) {
+        QTest::addRow("family %s", family)
+            << (QByteArray(R"({"font": ")") + family + R"("})")
+            << expected_style(QString::fromLatin1(family), "#ffffff", 13, 11) << 70 << 13 << 24
+            << 36 << 1.0 << "#ffffff" << 11;
+    }
+    // below the menu's lowest the window could never be found again
+    QTest::newRow("opacity zero") << QByteArray(R"({"opacity": 0})")
+                                  << expected_style(QStringLiteral("Segoe UI"), "#ffffff", 13, 11)
+                                  << 70 << 13 << 24 << 36 << 0.2 << "#ffffff" << 11;
+    QTest::newRow("opacity below the menu's lowest")
+        << QByteArray(R"({"opacity": 0.05})")
+        << expected_style(QStringLiteral("Segoe UI"), "#ffffff", 13, 11) << 70 << 13 << 24 << 36
+        << 0.2 << "#ffffff" << 11;
+    // no font below one pixel reaches the toolkit
+    QTest::newRow("tiny scale")
+        << QByteArray(R"({"scale": 0.05, "artist_scale": 0.5, "color": "#00ff00"})")
+        << expected_style(QStringLiteral("Segoe UI"), "#00ff00", 1, 1) << 3 << 1 << 1 << 1 << 1.0
+        << "#00ff00" << 1;
 }
 
 void TestMediaWidget::appearance() {
     QFETCH(QByteArray, settings);
+    QFETCH(QString, color);
+    QFETCH(int, buttons);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Pixel size")));
     Fixture f(settings);
     auto& w = *f.window;
+    w.show();
+    w.update_data({QStringLiteral("A Title"), QStringLiteral("An Artist"), QStringLiteral("IDLE")});
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTEST(w.styleSheet(), "style");
     QTEST(w.line->minimumHeight(), "divider");
     QTEST(w.line->maximumHeight(), "divider");
@@ -180,6 +221,14 @@ void TestMediaWidget::appearance() {
     // the style sheet reaches the buttons with the family intact
     w.btn_prev->ensurePolished();
     QCOMPARE(w.btn_prev->font().family(), nowstrip::setting_text(w.settings, "font"));
+    // and its rules reach the strip's own caption, buttons and divider
+    QCOMPARE(w.btn_prev->font().pixelSize(), buttons);
+    QCOMPARE(w.btn_prev->font().weight(), QFont::Bold);
+    QCOMPARE(w.btn_prev->palette().color(QPalette::ButtonText), QColor(color));
+    QCOMPARE(w.lbl_status->palette().color(QPalette::WindowText), QColor(color));
+    QCOMPARE(w.line->width(), 2);
+    // the record keeps what the file held
+    QVERIFY(w.settings == nowstrip::parse_settings(settings.toStdString()).record);
 }
 
 void TestMediaWidget::stays_on_top_only_when_asked_data() {
@@ -340,6 +389,58 @@ void TestMediaWidget::description_follows_snapshots() {
     QCOMPARE(w.accessibleDescription(), description);
     QCOMPARE(QAccessible::queryAccessibleInterface(&w)->text(QAccessible::Description),
              description);
+void TestMediaWidget::colour_dialog_keeps_its_own_look() {
+    Fixture f(R"({"color": "#ff8800", "scale": 1.5})");
+    auto& w = *f.window;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QWidget* parent = nullptr;
+    QList<QColor> text_colours;
+    QList<QColor> ordinary_colours;
+    QList<int> pixel_sizes;
+    QList<int> ordinary_pixel_sizes;
+    QTimer::singleShot(0, &w, [&] {
+        auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        parent = dialog->parentWidget();
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            button->ensurePolished();
+            text_colours << button->palette().color(QPalette::ButtonText);
+            ordinary_colours << QApplication::palette(button).color(QPalette::ButtonText);
+            pixel_sizes << button->font().pixelSize();
+            ordinary_pixel_sizes << QApplication::font(button).pixelSize();
+        }
+        dialog->reject();
+    });
+    w.choose_color();
+    QCOMPARE(parent, static_cast<QWidget*>(&w));
+    QVERIFY(text_colours.size() >= 3); // OK, Cancel, Pick Screen Color, ...
+    // ordinary buttons: the toolkit's text colour and size, not the strip's
+    QCOMPARE(text_colours, ordinary_colours);
+    QCOMPARE(pixel_sizes, ordinary_pixel_sizes);
+    QCOMPARE(nowstrip::setting_text(w.settings, "color"), QStringLiteral("#ff8800"));
+}
+
+void TestMediaWidget::icon_is_built_in_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("size");
+    QTest::newRow("scalable") << ":/nowstrip/nowstrip.svg" << 0;
+    for (const int size : {32, 64, 256})
+        QTest::addRow("%d px", size)
+            << QStringLiteral(":/nowstrip/nowstrip-%1.png").arg(size) << size;
+}
+
+void TestMediaWidget::icon_is_built_in() {
+    QFETCH(QString, file);
+    QFETCH(int, size);
+    QVERIFY(QFile::exists(file));
+    if (size > 0) {
+        // what a toolkit without its SVG plugins shows instead
+        const QImage image(file);
+        QCOMPARE(image.size(), QSize(size, size));
+        QVERIFY(image.hasAlphaChannel());
+    }
 }
 
 QTEST_MAIN(TestMediaWidget)

@@ -27,6 +27,15 @@ bool xdotool(const QStringList& args) {
     return tool.state() == QProcess::NotRunning && tool.exitCode() == 0;
 }
 
+// What an X client tool prints, or nothing when it fails.
+QByteArray tool_output(const QString& tool, const QStringList& args) {
+    QProcess process;
+    process.start(tool, args);
+    if (!process.waitForFinished(20000) || process.exitCode() != 0)
+        return {};
+    return process.readAllStandardOutput();
+}
+
 nlohmann::json read_json(const QString& path) {
     std::ifstream in(path.toStdString());
     return nlohmann::json::parse(in, nullptr, false);
@@ -39,6 +48,7 @@ class XvfbTest : public QObject {
 private Q_SLOTS:
     void drag_moves_and_widens_the_window();
     void quit_from_the_menu_exits_with_code_zero();
+    void task_switchers_get_the_icon();
 };
 
 void XvfbTest::drag_moves_and_widens_the_window() {
@@ -100,6 +110,16 @@ void XvfbTest::quit_from_the_menu_exits_with_code_zero() {
     }
     QCOMPARE(app.exitStatus(), QProcess::NormalExit);
     QCOMPARE(app.exitCode(), 0);
+}
+
+void XvfbTest::task_switchers_get_the_icon() {
+    QTemporaryDir dir;
+    MediaWidget window(dir.path());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString id = QString::number(window.winId());
+    QTRY_VERIFY(
+        tool_output(QStringLiteral("xprop"), {"-id", id, "_NET_WM_ICON"}).contains("Icon ("));
 }
 
 QTEST_MAIN(XvfbTest)

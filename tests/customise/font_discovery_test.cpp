@@ -7,8 +7,14 @@
 #include <QtTest>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -24,6 +30,8 @@ const QString CANTARELL =
 const QString TEXT = QStringLiteral("@text");
 const QString ARIAL = QStringLiteral("@arial");
 const QString SUBDIR = QStringLiteral("@subdir"); // a folder holding a valid font
+const QString FIFO = QStringLiteral("@fifo");     // reading it waits for a writer for ever
+const QString LINK = QStringLiteral("@link");     // a symbolic link to a valid font
 
 struct Entry {
     QString name;
@@ -61,6 +69,10 @@ QString with_suffix(const QString& name, int attempt) {
 bool make_entry(const QString& path, const QString& source) {
     if (source == SUBDIR)
         return QDir().mkpath(path) && QFile::copy(SANS, path + QStringLiteral("/inner.ttf"));
+    if (source == FIFO)
+        return mkfifo(QFile::encodeName(path).constData(), 0644) == 0;
+    if (source == LINK)
+        return QFile::link(SANS, path);
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return false;
@@ -73,6 +85,44 @@ bool make_entry(const QString& path, const QString& source) {
     return out.write(source == ARIAL ? with_family_name(bytes, QStringLiteral("Arial")) : bytes) >
            0;
 }
+
+// While discovery runs, opens each FIFO for writing the moment a reader waits on it, so a
+// discovery that reads one fails the test instead of hanging it.
+class FifoWatch {
+public:
+    explicit FifoWatch(QStringList fifos)
+        : fifos_(std::move(fifos))
+        , thread_([this] { watch(); }) {}
+    ~FifoWatch() { stop(); }
+
+    // True when discovery was found reading a FIFO.
+    bool stop() {
+        done_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        return read_;
+    }
+
+private:
+    void watch() {
+        while (!done_) {
+            for (const QString& fifo : fifos_) {
+                // succeeds only while someone has the FIFO open for reading
+                const int fd = open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    read_ = true;
+                    close(fd);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    QStringList fifos_;
+    std::atomic<bool> done_{false};
+    std::atomic<bool> read_{false};
+    std::thread thread_;
+};
 
 } // namespace
 
@@ -125,6 +175,11 @@ void FontDiscoveryTest::discovery_data() {
                    {"folder.ttf", SUBDIR, {}},
                    {"mono.ttf", MONO, {"DejaVu Sans Mono"}}}
         << Order::any;
+    QTest::newRow("a FIFO named .ttf, listed before a valid font")
+        << FontsEntry::folder << Entries{{"pipe.ttf", FIFO, {}}, {"sans.ttf", SANS, {sans}}}
+        << Order::first_listed_first;
+    QTest::newRow("a link to a font file")
+        << FontsEntry::folder << Entries{{"link.ttf", LINK, {sans}}} << Order::any;
     QTest::newRow("two files of one family")
         << FontsEntry::folder
         << Entries{{"regular.ttf", SANS, {sans}}, {"bold.ttf", SANS_BOLD, {sans}}} << Order::any;
@@ -146,12 +201,14 @@ void FontDiscoveryTest::discovery() {
     QTemporaryDir base;
     const QString folder = base.filePath(QStringLiteral("fonts"));
     QHash<QString, QStringList> families_of;
+    QStringList fifos;
     // The listing order is the file system's; rename until it has the shape the row needs.
     for (int attempt = 0;; ++attempt) {
         QVERIFY2(attempt < 200, "no naming gave the listing order this row needs");
         QDir(folder).removeRecursively();
         QFile::remove(folder);
         families_of.clear();
+        fifos.clear();
         if (fonts == FontsEntry::file) {
             QFile plain(folder);
             QVERIFY(plain.open(QIODevice::WriteOnly));
@@ -165,6 +222,8 @@ void FontDiscoveryTest::discovery() {
             const QString name = with_suffix(entry.name, attempt);
             QVERIFY(make_entry(folder + QLatin1Char('/') + name, entry.source));
             families_of[name] = entry.families;
+            if (entry.source == FIFO)
+                fifos << folder + QLatin1Char('/') + name;
             names << name;
         }
         const QStringList listed = listing(folder);
@@ -181,7 +240,10 @@ void FontDiscoveryTest::discovery() {
     for (const QString& name : listing(folder))
         expected += families_of.value(name);
     expected << QStringLiteral("Segoe UI") << QStringLiteral("Arial");
-    QCOMPARE(nowstrip::discover_fonts(base.path()), expected);
+    FifoWatch watch(fifos);
+    const QStringList found = nowstrip::discover_fonts(base.path());
+    QVERIFY2(!watch.stop(), "discovery read a FIFO");
+    QCOMPARE(found, expected);
 }
 
 QTEST_MAIN(FontDiscoveryTest)

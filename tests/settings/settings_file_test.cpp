@@ -98,6 +98,28 @@ void TestSettingsFile::load_data() {
     QTest::newRow("any whitespace and line breaks")
         << QByteArray("\n{\n\t\"x\" :\r\n -20 ,\"y\":-30\n}\n")
         << with(R"("x": 100, "y": 100)", R"("x": -20, "y": -30)") << false;
+    QTest::newRow("NUL and garbage after the object")
+        << QByteArray("{\"x\": 5}\0garbage", 16) << DEFAULTS << true;
+    QTest::newRow("NUL after the object") << QByteArray("{\"x\": 5}\0", 9) << DEFAULTS << true;
+    QTest::newRow("form feed after the object") << QByteArray("{\"x\": 5}\f") << DEFAULTS << true;
+    QTest::newRow("no-break space after the object")
+        << QByteArray("{\"x\": 5}\xC2\xA0") << DEFAULTS << true;
+    QTest::newRow("JSON whitespace after the object")
+        << QByteArray("{\"x\": 5} \t\r\n") << with(R"("x": 100)", R"("x": 5)") << false;
+    QTest::newRow("lone surrogate")
+        << QByteArray(R"({"font": "\ud800"})") << with(R"("Segoe UI")", R"("\ud800")") << false;
+    QTest::newRow("lone surrogates in capitals, low before high")
+        << QByteArray(R"({"font": "a\uDC00\uD800b"})")
+        << with(R"("Segoe UI")", R"("a\udc00\ud800b")") << false;
+    QTest::newRow("lone surrogate before a pair")
+        << QByteArray(R"({"font": "\ud800\ud83c\udfb5"})")
+        << with(R"("Segoe UI")", R"("\ud800\ud83c\udfb5")") << false;
+    QTest::newRow("lone surrogates in a further key and its array")
+        << QByteArray(R"({"k\udfff": ["\ud800", "\\ud800"]})")
+        << with("false}", R"(false, "k\udfff": ["\ud800", "\\ud800"]})") << false;
+    QTest::newRow("noncharacter and private use next to each other")
+        << QByteArray("{\"font\": \"\\ufdd0\\ue000 \xEF\xB7\x90\xEE\x80\x80\"}")
+        << with(R"("Segoe UI")", R"("\ufdd0\ue000 \ufdd0\ue000")") << false;
     QTest::newRow("non-ASCII family") << QByteArray("{\"font\": \"Caf\xC3\xA9 \\u00e9\"}")
                                       << with(R"("Segoe UI")", R"("Caf\u00e9 \u00e9")") << false;
 }
@@ -112,6 +134,10 @@ void TestSettingsFile::load() {
     const auto loaded = nowstrip::read_settings_file(path);
     QCOMPARE(written_form(loaded.record), record);
     QCOMPARE(loaded.file_unusable, unusable);
+    // what is written reads back to the very same bytes
+    const auto again = nowstrip::parse_settings(record.toStdString());
+    QVERIFY(!again.file_unusable);
+    QCOMPARE(written_form(again.record), record);
 }
 
 void TestSettingsFile::missing_file_gives_defaults() {
@@ -235,6 +261,15 @@ void TestSettingsFile::readers_fall_back_data() {
     QTest::newRow("not a colour") << QByteArray(R"({"color": "#fff; } QWidget { x"})") << 100 << 750
                                   << 1.0 << 1.0 << "#ffffff"
                                   << "Segoe UI" << false;
+    QTest::newRow("opacity zero") << QByteArray(R"({"opacity": 0})") << 100 << 750 << 1.0 << 0.2
+                                  << "#ffffff"
+                                  << "Segoe UI" << false;
+    QTest::newRow("opacity below the menu's lowest")
+        << QByteArray(R"({"opacity": 0.19})") << 100 << 750 << 1.0 << 0.2 << "#ffffff"
+        << "Segoe UI" << false;
+    QTest::newRow("opacity negative")
+        << QByteArray(R"({"opacity": -1})") << 100 << 750 << 1.0 << 0.2 << "#ffffff"
+        << "Segoe UI" << false;
     QTest::newRow("negative width")
         << QByteArray(R"({"width": -5})") << 100 << 0 << 1.0 << 1.0 << "#ffffff"
         << "Segoe UI" << false;

@@ -93,6 +93,9 @@ void MarqueeLabelTest::font_and_height_data() {
     QTest::newRow("title, scaled 0.7") << true << 36 * 0.7 << 25;
     QTest::newRow("title, just under a whole") << true << 20.99 << 20;
     QTest::newRow("artist, scaled 1.5") << false << 24 * 1.5 << 36;
+    // the toolkit takes no font below one pixel
+    QTest::newRow("artist, below one pixel") << false << 24 * 0.05 * 0.5 << 1;
+    QTest::newRow("title, zero") << true << 0.0 << 1;
 }
 
 void MarqueeLabelTest::font_and_height() {
@@ -116,7 +119,8 @@ void MarqueeLabelTest::font_and_height() {
         QCOMPARE(font.letterSpacing(), 0.5);
     }
     QCOMPARE(label.minimumHeight(), QFontMetrics(font).height() + 10);
-    QVERIFY(label.minimumHeight() > small_height);
+    if (pixels > 12)
+        QVERIFY(label.minimumHeight() > small_height);
     QCOMPARE(label.text_width, QFontMetrics(font).horizontalAdvance(SHORT_TITLE));
 }
 
