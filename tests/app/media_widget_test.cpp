@@ -389,6 +389,8 @@ void TestMediaWidget::description_follows_snapshots() {
     QCOMPARE(w.accessibleDescription(), description);
     QCOMPARE(QAccessible::queryAccessibleInterface(&w)->text(QAccessible::Description),
              description);
+}
+
 void TestMediaWidget::colour_dialog_keeps_its_own_look() {
     Fixture f(R"({"color": "#ff8800", "scale": 1.5})");
     auto& w = *f.window;
