@@ -82,8 +82,8 @@ int main(int argc, char* argv[]) {
     QTimer::singleShot(0, &app, [&] {
         quit.start();
         // On the monotonic clock, so that the caller can time Quit to the end of the process.
-        std::printf("quit at %lld ns\n", static_cast<long long>(quit.msecsSinceReference()) *
-                                               1000000LL);
+        std::printf("quit at %lld ns\n",
+                    static_cast<long long>(quit.msecsSinceReference()) * 1000000LL);
         std::fflush(stdout);
         QApplication::quit();
     });
