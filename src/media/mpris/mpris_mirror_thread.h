@@ -16,7 +16,7 @@ class QObject;
 
 namespace nowstrip {
 
-// What the players are as of now, in join order. Null players list while the bus is lost.
+// What the players are as of now, in join order; not connected while the bus is lost.
 struct MprisView {
     bool connected = false;
     std::vector<std::shared_ptr<const MprisPlayer>> players;
