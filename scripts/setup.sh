@@ -10,7 +10,7 @@ pkgs=(cmake g++ qt6-base-dev nlohmann-json3-dev)
 if [ "${1:-}" = "--tests" ]; then
   pkgs+=(xvfb xauth xdotool x11-utils x11-apps xcompmgr imagemagick fonts-dejavu-core fonts-cantarell
          clang-format clang libclang-rt-14-dev pkg-config valgrind
-         sox libsox-fmt-base vlc-bin vlc-plugin-base mpv mpv-mpris
+         sox libsox-fmt-base vlc-bin vlc-plugin-base mpv mpv-mpris audacious audacious-plugins
          g++-mingw-w64-x86-64-posix wine wine64
          dpkg-dev desktop-file-utils appstream qt6-wayland
          at-spi2-core python3-pyatspi)
