@@ -201,14 +201,12 @@ void PlayerPinXvfbTest::pin_the_paused_player_and_command_it() {
     QTRY_COMPARE_WITH_TIMEOUT(window.worker->players().size(), std::size_t(2), 5000);
 
     // Right-click, then by keyboard: Up wraps to Quit, Up again to Player, Right opens it on
-    // "Automatic"; the second player below it is Audacious.
+    // "Automatic"; the second player below it is Audacious. One xdotool run, as the menu holds
+    // this thread until it closes.
     const QPoint at = window.mapToGlobal(QPoint(400, 90));
-    QVERIFY(xdotool(
-        {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "3"}));
-    QTest::qWait(500);
-    QVERIFY(xdotool({"key", "Up", "Up", "Right"}));
-    QTest::qWait(300);
-    QVERIFY(xdotool({"key", "Down", "Down", "Return"}));
+    QVERIFY(xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()),
+                     "click", "3", "sleep", "0.7", "key", "Up", "Up", "Right", "sleep", "0.5",
+                     "key", "Down", "Down", "Return"}));
     const QString file = dir.filePath(QStringLiteral("settings.json"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file), 5000);
     QCOMPARE(read_json(file)["player"], "audacious");
