@@ -131,6 +131,7 @@ class PlayerPinXvfbTest : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void pin_the_paused_player_and_command_it();
+    void always_on_top_keeps_the_window_in_place();
 
 private:
     bool click(QWidget* widget);
@@ -225,6 +226,24 @@ void PlayerPinXvfbTest::pin_the_paused_player_and_command_it() {
     // VLC played on throughout, never commanded.
     QCOMPARE(status_of(VLC_NAME), QStringLiteral("Playing"));
     QCOMPARE(window.lbl_title->full_text, AUDACIOUS_TITLE);
+}
+
+void PlayerPinXvfbTest::always_on_top_keeps_the_window_in_place() {
+    MediaWidget window(dir.path());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.move(260, 330);
+    QTRY_COMPARE(window.geometry(), QRect(260, 330, window.width(), 180));
+    const QRect before = window.geometry();
+    for (bool on : {true, false}) {
+        // The native window is made anew with the new flags.
+        window.set_always_on_top(on);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(bool(window.windowFlags() & Qt::WindowStaysOnTopHint), on);
+        QTest::qWait(300);
+        QCOMPARE(window.geometry(), before);
+        QCOMPARE(read_json(dir.filePath(QStringLiteral("settings.json")))["always_on_top"], on);
+    }
 }
 
 int main(int argc, char* argv[]) {
