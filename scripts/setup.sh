@@ -15,7 +15,7 @@ if [ "${1:-}" = "--tests" ]; then
   # git: scripts/format.sh lists the files to check with it.
   pkgs+=(xvfb xauth xdotool x11-utils x11-apps xcompmgr imagemagick fonts-dejavu-core fonts-dejavu-extra fonts-cantarell
          clang-format clang libclang-rt-14-dev pkg-config valgrind
-         sox libsox-fmt-base vlc-bin vlc-plugin-base mpv mpv-mpris
+         sox libsox-fmt-base vlc-bin vlc-plugin-base mpv mpv-mpris audacious audacious-plugins
          g++-mingw-w64-x86-64-posix wine wine64
          dpkg-dev file desktop-file-utils appstream qt6-wayland git
          at-spi2-core python3-pyatspi)

@@ -93,6 +93,7 @@ MediaWidget::MediaWidget(const QString& base_dir, std::shared_ptr<MediaService> 
     apply_style();
     init_accessibility();
     start_worker(std::move(media));
+    init_idle_hiding();
 }
 
 QString MediaWidget::get_base_path() {
@@ -210,6 +211,7 @@ double MediaWidget::title_size() const {
 }
 
 void MediaWidget::update_data(const NowPlaying& snapshot) {
+    watch_idle(snapshot);
     // Four a second arrive whether or not anything changed; the same one again changes nothing.
     if (snapshot == last_snapshot)
         return;
@@ -225,6 +227,8 @@ void MediaWidget::update_data(const NowPlaying& snapshot) {
 
 void MediaWidget::start_worker(std::shared_ptr<MediaService> media) {
     worker = std::make_unique<MediaWorker>(std::move(media));
+    if (const auto pinned = optional_text(settings, PLAYER_KEY))
+        worker->set_pinned(pinned->toStdString());
     connect(worker.get(), &MediaWorker::data_signal, this, &MediaWidget::update_data);
     // Quit ends the event loop; the poller must not outlive it, or the process aborts on exit.
     if (auto* app = QCoreApplication::instance())

@@ -15,6 +15,7 @@
 
 class QFrame;
 class QHBoxLayout;
+class QTimer;
 class QVBoxLayout;
 
 namespace nowstrip {
@@ -83,6 +84,18 @@ public:
     void upd_set(const std::string& key, const SettingsRecord& value, bool commit = true);
     void choose_color();
 
+    // The Player submenu and the two switches of Appearance.
+    // How long nothing must have played before the strip hides, when asked to.
+    static constexpr int IDLE_HIDE_MS = 5000;
+    // Pins the player with this application id, or none for the automatic rule; saved.
+    void choose_player(const std::optional<QString>& app_id);
+    // Applied at once, in place, and saved.
+    void set_always_on_top(bool on);
+    void set_hide_when_idle(bool on);
+    // True while the strip is hidden because nothing plays.
+    bool hidden_while_idle = false;
+    QTimer* idle_timer = nullptr;
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -100,6 +113,15 @@ private:
     QString settings_path() const;
     double artist_size() const;
     double title_size() const;
+    void init_idle_hiding();
+    // Each snapshot, before repeats are dropped: playing restarts the idle count and shows the
+    // strip again.
+    void watch_idle(const NowPlaying& snapshot);
+    void idle_time_reached();
+    // The menu and the colour dialog: the strip never hides under them.
+    void begin_modal();
+    void end_modal();
+    int modal_depth = 0;
 
     // The file on disk could not be used: keep a copy before the first commit replaces it.
     bool keep_backup = false;

@@ -60,6 +60,11 @@ QString slider_style(bool rounded_groove) {
                           "}\n");
 }
 
+// A lone "&" would mark a mnemonic and vanish from the shown name.
+QString shown_name(const QString& name) {
+    return QString(name).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
 QLabel* row_label(const QString& text) {
     auto* label = new QLabel(text);
     label->setStyleSheet(LABEL_STYLE);
@@ -107,9 +112,7 @@ std::function<void(double, bool)> setting_handler(const CustomiseHooks& hooks, c
 void add_family_entries(QMenu* menu, const CustomiseHooks& hooks, const QString& current,
                         const QStringList& loaded_fonts) {
     for (const QString& family : menu_family_order(loaded_fonts)) {
-        // A lone "&" would mark a mnemonic and vanish from the shown name.
-        auto* entry =
-            new QAction(QString(family).replace(QLatin1Char('&'), QLatin1String("&&")), menu);
+        auto* entry = new QAction(shown_name(family), menu);
         // Before anything about it is announced, so assistive tools hear it as a choice.
         mark_as_choice(entry);
         entry->setCheckable(true);
@@ -119,6 +122,47 @@ void add_family_entries(QMenu* menu, const CustomiseHooks& hooks, const QString&
             entry, &QAction::triggered, hooks.window,
             [upd_set = hooks.upd_set, family] { upd_set("font", family.toStdString(), true); });
     }
+}
+
+QAction* add_choice(QMenu* menu, const QString& text, bool checked) {
+    auto* entry = new QAction(shown_name(text), menu);
+    mark_as_choice(entry);
+    entry->setCheckable(true);
+    entry->setChecked(checked);
+    menu->addAction(entry);
+    return entry;
+}
+
+void add_player_menu(QMenu* menu, const CustomiseHooks& hooks, const SettingsRecord& settings) {
+    auto* player_menu = new QMenu(QStringLiteral("Player"), menu);
+    mark_as_choices(player_menu);
+    menu->addMenu(player_menu);
+
+    const auto pinned = optional_text(settings, PLAYER_KEY);
+    QAction* automatic = add_choice(player_menu, QStringLiteral("Automatic"), !pinned);
+    QObject::connect(automatic, &QAction::triggered, hooks.window,
+                     [choose = hooks.choose_player] { choose(std::nullopt); });
+
+    std::vector<PlayerEntry> players = hooks.players;
+    // A pinned player that is not running now is still shown, so the pin can be seen and undone.
+    const bool pin_listed =
+        std::any_of(players.begin(), players.end(),
+                    [&](const PlayerEntry& player) { return pinned && player.app_id == *pinned; });
+    if (pinned && !pin_listed)
+        players.push_back({*pinned, *pinned});
+    for (const PlayerEntry& player : players) {
+        QAction* entry = add_choice(player_menu, player.name, pinned && player.app_id == *pinned);
+        QObject::connect(entry, &QAction::triggered, hooks.window,
+                         [choose = hooks.choose_player, id = player.app_id] { choose(id); });
+    }
+}
+
+void add_switch(QMenu* menu, const QString& text, bool on, QObject* context,
+                const std::function<void(bool)>& handler) {
+    QAction* entry = menu->addAction(text);
+    entry->setCheckable(true);
+    entry->setChecked(on);
+    QObject::connect(entry, &QAction::toggled, context, handler);
 }
 
 } // namespace
@@ -189,6 +233,12 @@ QMenu* build_customise_menu(const CustomiseHooks& hooks, const SettingsRecord& s
                setting_handler(hooks, "opacity"), hooks.save);
     QAction* color = look_menu->addAction(QStringLiteral("Change Color..."));
     QObject::connect(color, &QAction::triggered, hooks.window, hooks.choose_color);
+    add_switch(look_menu, QStringLiteral("Always on Top"), setting_flag(settings, "always_on_top"),
+               hooks.window, hooks.set_always_on_top);
+    add_switch(look_menu, QStringLiteral("Hide When Nothing Plays"),
+               optional_flag(settings, HIDE_WHEN_IDLE_KEY), hooks.window, hooks.set_hide_when_idle);
+
+    add_player_menu(menu, hooks, settings);
 
     menu->addSeparator();
     QAction* quit = menu->addAction(QStringLiteral("Quit"));

@@ -6,12 +6,20 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QMenu;
 class QWidget;
 
 namespace nowstrip {
+
+// A player the Player submenu offers.
+struct PlayerEntry {
+    QString app_id;
+    QString name;
+};
 
 // What the customisation menu needs from the window it belongs to.
 struct CustomiseHooks {
@@ -22,6 +30,12 @@ struct CustomiseHooks {
     // Record the window's geometry and write the file.
     std::function<void()> save;
     std::function<void()> choose_color;
+    // The players to offer, in join order; the pin and the two switches come from the settings.
+    std::vector<PlayerEntry> players;
+    // An application id to pin, or none for the automatic rule.
+    std::function<void(const std::optional<QString>& app_id)> choose_player;
+    std::function<void(bool on)> set_always_on_top;
+    std::function<void(bool on)> set_hide_when_idle;
 };
 
 // Setting rows map a real setting to whole slider positions through this factor.

@@ -8,11 +8,20 @@
 
 namespace nowstrip {
 
+namespace {
+
+struct PostedCommand {
+    std::optional<Command> command;
+    std::optional<std::string> pinned;
+};
+
+} // namespace
+
 struct CommandQueue::State {
     std::shared_ptr<MediaService> service;
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<std::optional<Command>> queue;
+    std::deque<PostedCommand> queue;
     bool busy = false;
     bool stopping = false;
     bool finished = false;
@@ -27,12 +36,12 @@ CommandQueue::~CommandQueue() {
     stop(std::chrono::milliseconds(0));
 }
 
-void CommandQueue::post(std::optional<Command> command) {
+void CommandQueue::post(std::optional<Command> command, std::optional<std::string> pinned) {
     {
         std::lock_guard lock(state->mutex);
         if (state->stopping)
             return;
-        state->queue.push_back(command);
+        state->queue.push_back({command, std::move(pinned)});
     }
     // Started on the first command: a window that is never clicked needs no thread.
     if (!thread.joinable())
@@ -67,12 +76,12 @@ void CommandQueue::run(const std::shared_ptr<State>& state) {
         state->wake.wait(lock, [&] { return state->stopping || !state->queue.empty(); });
         if (state->stopping)
             break;
-        const auto command = state->queue.front();
+        const auto [command, pinned] = state->queue.front();
         state->queue.pop_front();
         state->busy = true;
         lock.unlock();
         if (auto manager = state->service->request_manager()) {
-            if (auto session = select_session(*manager); session && command)
+            if (auto session = select_session(*manager, pinned); session && command)
                 session->send(*command);
         }
         lock.lock();

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace nowstrip {
@@ -19,7 +20,8 @@ public:
     CommandQueue& operator=(const CommandQueue&) = delete;
 
     // Null: no command, but the manager request and the selection take place all the same.
-    void post(std::optional<Command> command);
+    // `pinned`: the player pinned when the command was given (see select_session).
+    void post(std::optional<Command> command, std::optional<std::string> pinned = {});
     // True once every posted command has finished, waiting at most `limit`.
     bool wait_idle(std::chrono::milliseconds limit);
     // Drops commands not yet started and waits at most `limit` for the one in progress; one that

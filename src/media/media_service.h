@@ -39,6 +39,9 @@ class MediaSession {
 public:
     virtual ~MediaSession() = default;
     virtual Reply<std::string> app_id() = 0;
+    // The player's own name for itself; absent (the default) where the platform gives none, and
+    // the application id stands for it.
+    virtual Reply<std::string> display_name() { return Reply<std::string>::absent(); }
     // The playback status number, or absent when the session gives no playback info.
     virtual Reply<int> playback_status() = 0;
     virtual Reply<MediaProperties> media_properties() = 0;

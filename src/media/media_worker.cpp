@@ -38,13 +38,17 @@ MediaWorker::~MediaWorker() {
     shut_down();
 }
 
-std::unique_ptr<MediaSession> MediaWorker::get_valid_session(SessionManager& manager) {
-    return select_session(manager);
+std::unique_ptr<MediaSession>
+MediaWorker::get_valid_session(SessionManager& manager, const std::optional<std::string>& pinned,
+                               PlayerChoices* choices) {
+    return select_session(manager, pinned, choices);
 }
 
-std::optional<NowPlaying> MediaWorker::read_snapshot(SessionManager& manager) {
+std::optional<NowPlaying> MediaWorker::read_snapshot(SessionManager& manager,
+                                                     const std::optional<std::string>& pinned,
+                                                     PlayerChoices* choices) {
     NowPlaying snapshot;
-    const auto session = get_valid_session(manager);
+    const auto session = get_valid_session(manager, pinned, choices);
     if (!session)
         return snapshot;
 
@@ -75,7 +79,22 @@ void MediaWorker::send_command(const QString& word) {
             break;
         }
     }
-    commands.post(command);
+    commands.post(command, pinned());
+}
+
+void MediaWorker::set_pinned(std::optional<std::string> app_id) {
+    std::lock_guard lock(choice_mutex);
+    pinned_id = std::move(app_id);
+}
+
+std::optional<std::string> MediaWorker::pinned() const {
+    std::lock_guard lock(choice_mutex);
+    return pinned_id;
+}
+
+PlayerChoices MediaWorker::players() const {
+    std::lock_guard lock(choice_mutex);
+    return seen_players;
 }
 
 bool MediaWorker::wait_for_commands(std::chrono::milliseconds limit) {
@@ -108,7 +127,13 @@ void MediaWorker::loop() {
     if (!manager)
         return;
     do {
-        if (auto snapshot = read_snapshot(*manager))
+        PlayerChoices choices;
+        const auto snapshot = read_snapshot(*manager, pinned(), &choices);
+        {
+            std::lock_guard lock(choice_mutex);
+            seen_players = std::move(choices);
+        }
+        if (snapshot)
             Q_EMIT data_signal(*snapshot);
     } while (pause());
 }

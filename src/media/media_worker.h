@@ -3,6 +3,7 @@
 #include "command_queue.h"
 #include "media_service.h"
 #include "now_playing.h"
+#include "session_selection.h"
 
 #include <QString>
 #include <QThread>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 namespace nowstrip {
 
@@ -27,9 +29,21 @@ public:
     // Shuts down first: a QThread destroyed while running takes the process down.
     ~MediaWorker() override;
 
-    static std::unique_ptr<MediaSession> get_valid_session(SessionManager& manager);
+    static std::unique_ptr<MediaSession>
+    get_valid_session(SessionManager& manager, const std::optional<std::string>& pinned = {},
+                      PlayerChoices* choices = nullptr);
     // One tick's snapshot, or nothing when a call after the selection failed.
-    static std::optional<NowPlaying> read_snapshot(SessionManager& manager);
+    static std::optional<NowPlaying> read_snapshot(SessionManager& manager,
+                                                   const std::optional<std::string>& pinned = {},
+                                                   PlayerChoices* choices = nullptr);
+
+    // The application id that ticks and commands prefer from now on (see select_session); none
+    // for the automatic rule. Any thread.
+    void set_pinned(std::optional<std::string> app_id);
+    std::optional<std::string> pinned() const;
+    // The players the last tick saw that the user may pin, in list order. Any thread; never
+    // waits on a player.
+    PlayerChoices players() const;
 
     // "play", "pause", "next" or "prev" to the session selected when the command runs, with a
     // manager of its own. Returns at once: the command runs on the command thread, after those
@@ -64,6 +78,10 @@ private:
     std::mutex stop_mutex;
     std::condition_variable stop_wake;
     bool stop_requested = false;
+    // The pin goes in from the GUI thread, the players seen come out to it.
+    mutable std::mutex choice_mutex;
+    std::optional<std::string> pinned_id;
+    PlayerChoices seen_players;
 };
 
 } // namespace nowstrip

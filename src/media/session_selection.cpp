@@ -22,12 +22,31 @@ bool is_ignored_app(std::string_view app_id) {
     });
 }
 
-std::unique_ptr<MediaSession> select_session(SessionManager& manager) {
+namespace {
+
+void add_choice(PlayerChoices& choices, MediaSession& session, const std::string& id) {
+    // An empty id has nothing to show or to keep as a pin.
+    if (id.empty())
+        return;
+    const bool known = std::any_of(choices.begin(), choices.end(),
+                                   [&](const PlayerChoice& choice) { return choice.app_id == id; });
+    if (known)
+        return;
+    const auto name = session.display_name();
+    choices.push_back({id, name.status == CallStatus::ok && !name.value.empty() ? name.value : id});
+}
+
+} // namespace
+
+std::unique_ptr<MediaSession> select_session(SessionManager& manager,
+                                             const std::optional<std::string>& pinned,
+                                             PlayerChoices* choices) {
     auto listed = manager.sessions();
     if (listed.status != CallStatus::ok)
         return nullptr;
 
     SessionList remaining;
+    std::optional<std::size_t> pinned_at;
     for (auto& session : listed.value) {
         if (!session)
             continue;
@@ -35,10 +54,17 @@ std::unique_ptr<MediaSession> select_session(SessionManager& manager) {
         // An absent id is an empty one; a failed read drops just this session.
         if (id.status == CallStatus::failed || is_ignored_app(id.value))
             continue;
+        if (choices)
+            add_choice(*choices, *session, id.value);
+        if (pinned && !pinned_at && id.value == *pinned)
+            pinned_at = remaining.size();
         remaining.push_back(std::move(session));
     }
     if (remaining.empty())
         return nullptr;
+
+    if (pinned_at && remaining[*pinned_at]->playback_status().status != CallStatus::failed)
+        return std::move(remaining[*pinned_at]);
 
     for (auto& session : remaining) {
         const auto status = session->playback_status();

@@ -3,7 +3,10 @@
 #include "media_service.h"
 
 #include <array>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace nowstrip {
 
@@ -14,8 +17,23 @@ inline constexpr std::array<std::string_view, 3> IGNORED_APPS = {"mpv", "wallpap
 // Whether the id contains an ignored name, in any letter case.
 bool is_ignored_app(std::string_view app_id);
 
+// A player the user may pin: one that is not ignored, named for a menu.
+struct PlayerChoice {
+    std::string app_id;
+    std::string name; // its display name, else its application id
+
+    friend bool operator==(const PlayerChoice&, const PlayerChoice&) = default;
+};
+using PlayerChoices = std::vector<PlayerChoice>;
+
 // The first playing session that is not ignored; when none plays, the last one that is not
 // ignored; null when there is none or the listing failed. Never fails itself.
-std::unique_ptr<MediaSession> select_session(SessionManager& manager);
+// With a pinned application id, the first session of that id that is not ignored wins instead,
+// while its playback status can be read: one that does not answer leaves the choice to the rule,
+// so the strip never sticks to a player that cannot be shown or commanded.
+// `choices`, when given, receives the sessions that are not ignored, in list order, one per id.
+std::unique_ptr<MediaSession> select_session(SessionManager& manager,
+                                             const std::optional<std::string>& pinned = {},
+                                             PlayerChoices* choices = nullptr);
 
 } // namespace nowstrip

@@ -76,4 +76,20 @@ bool setting_flag(const SettingsRecord& settings, std::string_view key) {
                               : DEFAULT_SETTINGS.at(std::string(key)).get<bool>();
 }
 
+std::optional<QString> optional_text(const SettingsRecord& settings, std::string_view key) {
+    if (!settings.is_object())
+        return std::nullopt;
+    const auto it = settings.find(std::string(key));
+    if (it == settings.end() || !it->is_string())
+        return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+bool optional_flag(const SettingsRecord& settings, std::string_view key) {
+    if (!settings.is_object())
+        return false;
+    const auto it = settings.find(std::string(key));
+    return it != settings.end() && it->is_boolean() && it->get<bool>();
+}
+
 } // namespace nowstrip

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <string_view>
 
 namespace nowstrip {
@@ -39,5 +40,12 @@ int setting_int(const SettingsRecord& settings, std::string_view key);
 double setting_real(const SettingsRecord& settings, std::string_view key);
 QString setting_text(const SettingsRecord& settings, std::string_view key);
 bool setting_flag(const SettingsRecord& settings, std::string_view key);
+
+// Keys beyond the defaults, present only once the user has set them. Absent or of the wrong type
+// reads as not set.
+inline constexpr const char* PLAYER_KEY = "player";                 // the pinned application id
+inline constexpr const char* HIDE_WHEN_IDLE_KEY = "hide_when_idle"; // a truth value
+std::optional<QString> optional_text(const SettingsRecord& settings, std::string_view key);
+bool optional_flag(const SettingsRecord& settings, std::string_view key);
 
 } // namespace nowstrip

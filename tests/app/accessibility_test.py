@@ -180,7 +180,11 @@ MENU = {
     "Layout": [("menu item", "Width", (400, 1200)), ("menu item", "Global Scale", (50, 200))],
     "Typography": [("menu item", "Artist Size", (50, 300)), ("menu item", "Title Size", (50, 300)),
                    ("separator", "", None), ("menu item", "Font Family", None)],
-    "Appearance": [("menu item", "Opacity", (20, 100)), ("menu item", "Change Color...", None)],
+    "Appearance": [("menu item", "Opacity", (20, 100)), ("menu item", "Change Color...", None),
+                   ("menu item", "Always on Top", None),
+                   ("menu item", "Hide When Nothing Plays", None)],
+    # No player on this bus: the automatic rule alone, heard as a choice.
+    "Player": [("check box", "Automatic", None)],
 }
 
 
@@ -257,7 +261,7 @@ def main():
         top = item.parent
         check([summary(c) for c in children(top)] ==
               [("menu item", "Layout"), ("menu item", "Typography"), ("menu item", "Appearance"),
-               ("separator", ""), ("menu item", "Quit")],
+               ("menu item", "Player"), ("separator", ""), ("menu item", "Quit")],
               f"the menu: {[summary(c) for c in children(top)]}")
         for submenu in children(top):
             expected = MENU.get(submenu.name)

@@ -56,6 +56,11 @@ private Q_SLOTS:
     void command_uses_a_fresh_manager_each_time();
     void command_does_nothing_without_a_service();
     void commands_never_wait_for_the_player();
+
+    void pinned_player_leaves_and_returns();
+    void commands_follow_the_pin_data();
+    void commands_follow_the_pin();
+    void pinned_player_that_never_answers_freezes_nothing();
 };
 
 void TestMediaWorker::tick_data() {
@@ -333,6 +338,93 @@ void TestMediaWorker::commands_never_wait_for_the_player() {
     worker.shut_down();
     QVERIFY2(quit.elapsed() < 1000, "Quit waited for a stuck command");
     QCOMPARE(service->count("send play vlc"), 0);
+}
+
+void TestMediaWorker::pinned_player_leaves_and_returns() {
+    auto service = std::make_shared<ScriptedMediaService>();
+    const auto both = std::vector<ScriptedSession>{
+        playing("a", "A song", "A band"),
+        session("b", Reply<int>::ok(STATUS_PAUSED), Props::ok({"B song", "B band"}))};
+    service->set_sessions(both);
+    MediaWorker worker(service);
+    worker.set_pinned("b");
+    Receiver receiver(worker);
+    worker.start();
+    const auto last = [&] {
+        return receiver.received.back();
+    };
+
+    const NowPlaying pinned_shown = snapshot("B song", "B band", "PAUSED");
+    QTRY_VERIFY_WITH_TIMEOUT(!receiver.received.empty() && last() == pinned_shown, 5000);
+    QCOMPARE(worker.players(), (PlayerChoices{{"a", "a"}, {"b", "b"}}));
+
+    service->set_sessions({playing("a", "A song", "A band")});
+    QTRY_COMPARE_WITH_TIMEOUT(last(), snapshot("A song", "A band", "PLAYING"), 5000);
+    QCOMPARE(worker.players(), (PlayerChoices{{"a", "a"}}));
+    QCOMPARE(worker.pinned(), std::optional<std::string>("b"));
+
+    service->set_sessions(both);
+    QTRY_COMPARE_WITH_TIMEOUT(last(), pinned_shown, 5000);
+
+    worker.set_pinned(std::nullopt);
+    QTRY_COMPARE_WITH_TIMEOUT(last(), snapshot("A song", "A band", "PLAYING"), 5000);
+}
+
+void TestMediaWorker::commands_follow_the_pin_data() {
+    QTest::addColumn<Listing>("listing");
+    QTest::addColumn<QString>("pinned"); // empty: automatic
+    QTest::addColumn<QString>("sent");
+
+    const auto two = Listing::ok({playing("a"), paused("b")});
+    QTest::newRow("paused pinned player") << two << "b"
+                                          << "send play b";
+    QTest::newRow("automatic") << two << ""
+                               << "send play a";
+    QTest::newRow("pinned player gone") << Listing::ok({paused("c"), playing("a")}) << "b"
+                                        << "send play a";
+    QTest::newRow("pinned player not answering")
+        << Listing::ok({session("b", Reply<int>::failed()), playing("a")}) << "b"
+        << "send play a";
+}
+
+void TestMediaWorker::commands_follow_the_pin() {
+    QFETCH(Listing, listing);
+    QFETCH(QString, pinned);
+    QFETCH(QString, sent);
+    auto service = std::make_shared<ScriptedMediaService>();
+    service->script({listing});
+    MediaWorker worker(service);
+    if (!pinned.isEmpty())
+        worker.set_pinned(pinned.toStdString());
+
+    worker.send_command(QStringLiteral("play"));
+    QVERIFY(worker.wait_for_commands(5000ms));
+    QCOMPARE(QString::fromStdString(service->log().back()), sent);
+}
+
+void TestMediaWorker::pinned_player_that_never_answers_freezes_nothing() {
+    auto service = std::make_shared<ScriptedMediaService>();
+    service->set_sessions({playing("a"), paused("b")});
+    service->hang("media_properties b", 3000ms);
+    service->hang("send play b", 3000ms);
+    MediaWorker worker(service);
+    worker.set_pinned("b");
+    worker.start();
+    QTRY_VERIFY_WITH_TIMEOUT(service->count("media_properties b") == 1, 5000);
+
+    // The poller is stuck in the player; what the GUI thread asks of it still answers at once.
+    QElapsedTimer gui;
+    gui.start();
+    worker.send_command(QStringLiteral("play"));
+    (void)worker.players();
+    worker.set_pinned(std::nullopt);
+    worker.send_command(QStringLiteral("next"));
+    QVERIFY2(gui.elapsed() < 100, "the GUI thread waited for the pinned player");
+
+    // The command given while pinned goes to the pinned player, the next one to the rule's.
+    QVERIFY(worker.wait_for_commands(10000ms));
+    QCOMPARE(service->count("send play b"), 1);
+    QCOMPARE(service->count("send next a"), 1);
 }
 
 QTEST_GUILESS_MAIN(TestMediaWorker)

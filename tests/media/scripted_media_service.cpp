@@ -38,6 +38,11 @@ public:
         service.record(manager, "app_id " + spec.name);
         return next_of(spec.app_id, id_calls);
     }
+    Reply<std::string> display_name() override {
+        if (spec.display_name.empty())
+            return Reply<std::string>::absent();
+        return Reply<std::string>::ok(spec.display_name);
+    }
     Reply<int> playback_status() override {
         service.record(manager, "playback_status " + spec.name);
         return next_of(spec.playback, playback_calls);
@@ -86,7 +91,12 @@ private:
 
 ScriptedSession session(const std::string& id, Reply<int> playback,
                         Reply<MediaProperties> properties) {
-    return {id, {Reply<std::string>::ok(id)}, {playback}, {std::move(properties)}};
+    ScriptedSession scripted;
+    scripted.name = id;
+    scripted.app_id = {Reply<std::string>::ok(id)};
+    scripted.playback = {playback};
+    scripted.properties = {std::move(properties)};
+    return scripted;
 }
 
 ScriptedSession playing(const std::string& id, const std::string& title,

@@ -18,6 +18,7 @@ struct ScriptedSession {
     std::vector<Reply<int>> playback;
     std::vector<Reply<MediaProperties>> properties;
     CallStatus command = CallStatus::ok;
+    std::string display_name; // empty: absent; not logged, as the mirror answers it from memory
 };
 
 // A session with the given id, status and texts; the log names it by its id.

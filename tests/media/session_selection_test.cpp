@@ -33,6 +33,10 @@ private Q_SLOTS:
     void selects_data();
     void selects();
     void reads_stop_at_first_playing();
+    void pin_data();
+    void pin();
+    void choices_data();
+    void choices();
 };
 
 void TestSessionSelection::selects_data() {
@@ -99,6 +103,109 @@ void TestSessionSelection::reads_stop_at_first_playing() {
                                                "app_id b",         "app_id c", "playback_status a",
                                                "playback_status b"};
     QCOMPARE(service.log(), expected);
+}
+
+void TestSessionSelection::pin_data() {
+    QTest::addColumn<Listing>("listing");
+    QTest::addColumn<QString>("pinned"); // an application id, or NONE
+    QTest::addColumn<QString>("selected");
+
+    QTest::newRow("paused pinned player wins over a playing one")
+        << Listing::ok({playing("a"), paused("b")}) << "b"
+        << "b";
+    QTest::newRow("pinned player gone: automatic rule")
+        << Listing::ok({paused("a"), playing("c"), paused("d")}) << "b"
+        << "c";
+    QTest::newRow("pinned player gone, none playing: last remaining")
+        << Listing::ok({paused("a"), paused("c")}) << "b"
+        << "c";
+    QTest::newRow("no pin: automatic rule")
+        << Listing::ok({playing("a"), paused("b")}) << NONE << "a";
+    QTest::newRow("pinned without playback info still wins")
+        << Listing::ok({playing("a"), session("b", ABSENT)}) << "b"
+        << "b";
+    QTest::newRow("pinned player not answering: automatic rule")
+        << Listing::ok({session("b", FAILED), playing("a"), paused("c")}) << "b"
+        << "a";
+    QTest::newRow("pinned player not answering, none playing: last remaining")
+        << Listing::ok({paused("a"), session("b", FAILED), paused("c")}) << "b"
+        << "c";
+    QTest::newRow("an ignored id never wins, pinned or not")
+        << Listing::ok({paused("vlc"), playing("mpv")}) << "mpv"
+        << "vlc";
+    QTest::newRow("the id must match whole")
+        << Listing::ok({paused("vlc.instance2"), playing("a")}) << "vlc"
+        << "a";
+    QTest::newRow("letter case matters") << Listing::ok({paused("VLC"), playing("a")}) << "vlc"
+                                         << "a";
+    QTest::newRow("first of two sessions with the pinned id")
+        << Listing::ok({with_id("first", Reply<std::string>::ok("chromium"), PAUSED), playing("a"),
+                        with_id("second", Reply<std::string>::ok("chromium"), PLAYING)})
+        << "chromium"
+        << "first";
+    QTest::newRow("listing fails") << Listing::failed() << "b" << NONE;
+}
+
+void TestSessionSelection::pin() {
+    QFETCH(Listing, listing);
+    QFETCH(QString, pinned);
+    QFETCH(QString, selected);
+    ScriptedMediaService service;
+    service.script({listing});
+    auto manager = service.request_manager();
+
+    const auto pin = pinned == NONE ? std::nullopt : std::optional(pinned.toStdString());
+    auto chosen = select_session(*manager, pin);
+
+    if (selected == NONE) {
+        QVERIFY(!chosen);
+        return;
+    }
+    QVERIFY(chosen);
+    chosen->send(Command::play);
+    QCOMPARE(QString::fromStdString(service.log().back()), "send play " + selected);
+}
+
+void TestSessionSelection::choices_data() {
+    QTest::addColumn<Listing>("listing");
+    QTest::addColumn<QStringList>("expected"); // "id=name", in list order
+
+    auto named = [](const std::string& id, const std::string& name) {
+        auto s = paused(id);
+        s.display_name = name;
+        return s;
+    };
+    QTest::newRow("none") << Listing::ok({}) << QStringList{};
+    QTest::newRow("list order, named by display name else id")
+        << Listing::ok({named("vlc", "VLC media player"), playing("rhythmbox"), named("b", "B")})
+        << QStringList{"vlc=VLC media player", "rhythmbox=rhythmbox", "b=B"};
+    QTest::newRow("ignored, unreadable and empty ids left out")
+        << Listing::ok({playing("mpv"), with_id("broken", FAILED_ID, PLAYING), paused("lively2"),
+                        with_id("blank", EMPTY_ID, PAUSED), paused("vlc")})
+        << QStringList{"vlc=vlc"};
+    QTest::newRow("one entry per id, the first")
+        << Listing::ok({named("chromium", "Chromium"), named("chromium", "Other tab")})
+        << QStringList{"chromium=Chromium"};
+    QTest::newRow("listed whether or not one plays and what is pinned")
+        << Listing::ok({paused("a"), playing("b"), playing("c")})
+        << QStringList{"a=a", "b=b", "c=c"};
+    QTest::newRow("listing fails") << Listing::failed() << QStringList{};
+}
+
+void TestSessionSelection::choices() {
+    QFETCH(Listing, listing);
+    QFETCH(QStringList, expected);
+    ScriptedMediaService service;
+    service.script({listing});
+    auto manager = service.request_manager();
+
+    PlayerChoices choices;
+    select_session(*manager, std::string("a"), &choices);
+
+    QStringList got;
+    for (const auto& choice : choices)
+        got << QString::fromStdString(choice.app_id + "=" + choice.name);
+    QCOMPARE(got, expected);
 }
 
 QTEST_GUILESS_MAIN(TestSessionSelection)

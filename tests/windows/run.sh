@@ -118,7 +118,11 @@ for delay in 20 0; do
 session${tab}1${tab}Плеер${tab}(absent)${tab}(absent)${tab}(absent)
 session${tab}2${tab}Browser${tab}(failed)${tab}(failed)${tab}(failed)
 session${tab}3${tab}Empty${tab}3${tab}${tab}
-selected${tab}Empty"
+selected${tab}Empty
+player${tab}Spötify.exe${tab}Spötify.exe
+player${tab}Плеер${tab}Плеер
+player${tab}Browser${tab}Browser
+player${tab}Empty${tab}Empty"
 done
 
 # name | sessions | selected
@@ -133,6 +137,20 @@ absent playback info is not playing|One,-,a,b;Two,4,a,b;Three,-,a,b|Two
 every session ignored|mpv,4,a,b;LIVELY,4,a,b|(none)
 no sessions||(none)
 TABLE
+
+# pinned id | sessions | selected
+while IFS='|' read -r pin sessions selected; do
+  NOWSTRIP_FAKE_SESSIONS=$sessions run nowstrip-sessions.exe --pin "$pin" list
+  got=$(printf '%s\n' "$out" | sed -n 's/^selected\t//p')
+  if [ "$rc" = 0 ] && [ "$got" = "$selected" ]; then pass "pinned $pin: $selected"; else fail "pinned $pin (want $selected)"; fi
+done <<'TABLE'
+Paused|Player1,4,a,b;Paused,5,a,b|Paused
+Gone|Player1,5,a,b;Player2,4,a,b|Player2
+Failing|Failing,x,a,b;Player1,4,a,b|Player1
+mpv|mpv,4,a,b;Player1,5,a,b|Player1
+TABLE
+NOWSTRIP_FAKE_SESSIONS='Player1,4,a,b;Paused,5,t,a' run nowstrip-sessions.exe --pin Paused play
+expect "command reaches the pinned session" 0 "sent${tab}play${tab}Paused" "play Paused"
 
 export NOWSTRIP_FAKE_SESSIONS='mpv,4,a,b;Sp%C3%B6tify.exe,4,t,a;Other,4,t,a'
 for command in play:play pause:pause next:next prev:previous; do

@@ -1,8 +1,10 @@
 // nowstrip-sessions: a console look at the platform's media sessions through the same boundary
 // and selection rule that the overlay uses. Prints one tab-separated line per session, then the
-// session the overlay would pick; with a command word, sends it to that session instead.
+// session the overlay would pick; with a command word, sends it to that session instead. With
+// --pin, the overlay's choice when the user has pinned that application id. The list ends with the
+// players the overlay's Player menu would offer.
 //
-//   nowstrip-sessions [list | play | pause | next | prev]
+//   nowstrip-sessions [--pin APP_ID] [list | play | pause | next | prev]
 //
 // Exit codes: 0 done, 1 usage, 2 service unavailable, 3 manager request failed, 4 listing or
 // command failed.
@@ -66,7 +68,7 @@ void print_session(std::size_t index, MediaSession* session) {
                 status.c_str(), title.c_str(), artist.c_str());
 }
 
-int list_sessions(SessionManager& manager) {
+int list_sessions(SessionManager& manager, const std::optional<std::string>& pinned) {
     auto listed = manager.sessions();
     if (listed.status == CallStatus::failed) {
         std::printf("listing failed\n");
@@ -75,13 +77,17 @@ int list_sessions(SessionManager& manager) {
     for (std::size_t i = 0; i < listed.value.size(); ++i)
         print_session(i, listed.value[i].get());
     // Listed afresh, just as the overlay does on every tick.
-    const auto selected = select_session(manager);
+    PlayerChoices choices;
+    const auto selected = select_session(manager, pinned, &choices);
     std::printf("selected\t%s\n", selected ? text_of(selected->app_id()).c_str() : "(none)");
+    for (const auto& choice : choices)
+        std::printf("player\t%s\t%s\n", choice.app_id.c_str(), choice.name.c_str());
     return 0;
 }
 
-int send_command(SessionManager& manager, Command command, std::string_view word) {
-    const auto selected = select_session(manager);
+int send_command(SessionManager& manager, Command command, std::string_view word,
+                 const std::optional<std::string>& pinned) {
+    const auto selected = select_session(manager, pinned);
     if (!selected) {
         std::printf("sent\t%.*s\t(none)\n", static_cast<int>(word.size()), word.data());
         return 0;
@@ -102,10 +108,17 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
     SetConsoleOutputCP(CP_UTF8);
 #endif
-    const std::string_view word = argc > 1 ? argv[1] : "list";
+    std::optional<std::string> pinned;
+    int next = 1;
+    if (argc > 2 && std::string_view(argv[1]) == "--pin") {
+        pinned = argv[2];
+        next = 3;
+    }
+    const std::string_view word = argc > next ? argv[next] : "list";
     const auto command = parse_command(word);
-    if (argc > 2 || (!command && word != "list")) {
-        std::fprintf(stderr, "usage: nowstrip-sessions [list | play | pause | next | prev]\n");
+    if (argc > next + 1 || (!command && word != "list")) {
+        std::fprintf(stderr, "usage: nowstrip-sessions [--pin APP_ID] "
+                             "[list | play | pause | next | prev]\n");
         return 1;
     }
 
@@ -119,5 +132,6 @@ int main(int argc, char** argv) {
         std::printf("manager request failed\n");
         return 3;
     }
-    return command ? send_command(*manager, *command, word) : list_sessions(*manager);
+    return command ? send_command(*manager, *command, word, pinned)
+                   : list_sessions(*manager, pinned);
 }

@@ -14,6 +14,12 @@ Reply<std::string> MprisSession::app_id() {
     return Reply<std::string>::ok(player->bus_name.mid(MPRIS_PREFIX.size()).toStdString());
 }
 
+Reply<std::string> MprisSession::display_name() {
+    if (player->identity.isEmpty())
+        return Reply<std::string>::absent();
+    return Reply<std::string>::ok(player->identity.toStdString());
+}
+
 Reply<int> MprisSession::playback_status() {
     return player->status;
 }
