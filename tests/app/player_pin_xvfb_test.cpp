@@ -4,6 +4,7 @@
 #include "media_widget.h"
 #include "private_bus.h"
 #include "shadow_button.h"
+#include "x_tools.h"
 
 #include <nlohmann/json.hpp>
 
@@ -63,19 +64,6 @@ bool run(const QString& program, const QStringList& args) {
     process.start(program, args);
     return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
            process.exitCode() == 0;
-}
-
-// Runs xdotool while this process keeps serving its own window.
-bool xdotool(const QStringList& args) {
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), args);
-    if (!tool.waitForStarted())
-        return false;
-    QElapsedTimer clock;
-    clock.start();
-    while (tool.state() != QProcess::NotRunning && clock.elapsed() < 20000)
-        QTest::qWait(10);
-    return tool.state() == QProcess::NotRunning && tool.exitCode() == 0;
 }
 
 bool make_tone(const QString& file, const QString& title) {

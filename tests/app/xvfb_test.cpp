@@ -1,5 +1,6 @@
 // Real X input (XTEST, through xdotool) on a real X window, and the real executable.
 #include "media_widget.h"
+#include "x_tools.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,21 +12,9 @@
 #include <fstream>
 
 using nowstrip::MediaWidget;
+using namespace nowstrip::testing;
 
 namespace {
-
-// Runs xdotool while this process keeps serving its own window.
-bool xdotool(const QStringList& args) {
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), args);
-    if (!tool.waitForStarted())
-        return false;
-    QElapsedTimer clock;
-    clock.start();
-    while (tool.state() != QProcess::NotRunning && clock.elapsed() < 20000)
-        QTest::qWait(10);
-    return tool.state() == QProcess::NotRunning && tool.exitCode() == 0;
-}
 
 // What an X client tool prints, or nothing when it fails.
 QByteArray tool_output(const QString& tool, const QStringList& args) {

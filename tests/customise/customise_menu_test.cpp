@@ -1,5 +1,6 @@
 #include "marquee_label.h"
 #include "media_widget.h"
+#include "menu_driver.h"
 #include "shadow_label.h"
 #include "slider_row.h"
 
@@ -25,33 +26,9 @@
 #include <functional>
 
 using nowstrip::MediaWidget;
+using namespace nowstrip::testing;
 
 namespace {
-
-// Opens the window's menu the way a right-click does and runs `body` on it while it is shown.
-bool with_menu(MediaWidget& window, const std::function<void(QMenu*)>& body) {
-    bool ran = false;
-    QTimer::singleShot(0, &window, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        body(menu);
-        ran = true;
-        menu->close();
-    });
-    const QPoint at(60, 60);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, window.mapToGlobal(at));
-    QApplication::sendEvent(&window, &event);
-    return ran;
-}
-
-QMenu* submenu(QMenu* menu, const QString& title) {
-    for (QAction* action : menu->actions()) {
-        if (action->menu() && action->text() == title)
-            return action->menu();
-    }
-    return nullptr;
-}
 
 QSlider* row_slider(QMenu* menu, const QString& label) {
     for (QAction* action : menu->actions()) {
@@ -71,14 +48,6 @@ QWidgetAction* row_action(QMenu* menu, const QString& label) {
         auto* row = qobject_cast<QWidgetAction*>(action);
         if (row && row->defaultWidget() && row->defaultWidget()->isAncestorOf(slider))
             return row;
-    }
-    return nullptr;
-}
-
-QAction* entry(QMenu* menu, const QString& text) {
-    for (QAction* action : menu->actions()) {
-        if (action->text() == text)
-            return action;
     }
     return nullptr;
 }

@@ -1,5 +1,6 @@
 // The Player submenu, hiding while nothing plays and staying on top, against a scripted backend.
 #include "media_widget.h"
+#include "menu_driver.h"
 #include "scripted_media_service.h"
 #include "shadow_button.h"
 
@@ -34,36 +35,6 @@ QByteArray default_file_with(const QByteArray& members) {
 ScriptedSession named(ScriptedSession session, const std::string& name) {
     session.display_name = name;
     return session;
-}
-
-bool with_menu(MediaWidget& window, const std::function<void(QMenu*)>& body) {
-    bool ran = false;
-    QTimer::singleShot(0, &window, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        body(menu);
-        ran = true;
-        menu->close();
-    });
-    const QPoint at(60, 60);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, window.mapToGlobal(at));
-    QApplication::sendEvent(&window, &event);
-    return ran;
-}
-
-QMenu* submenu(QMenu* menu, const QString& title) {
-    for (QAction* action : menu->actions())
-        if (action->menu() && action->text() == title)
-            return action->menu();
-    return nullptr;
-}
-
-QAction* entry(QMenu* menu, const QString& text) {
-    for (QAction* action : menu->actions())
-        if (action->text() == text)
-            return action;
-    return nullptr;
 }
 
 // Entry texts, a checked one followed by " *", separators as "-".

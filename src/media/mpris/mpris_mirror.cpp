@@ -233,16 +233,14 @@ void MprisMirror::read_identity(const QString& name) {
         });
 }
 
-void MprisMirror::owner_changed(const QString& name, const QString& old_owner,
+void MprisMirror::owner_changed(const QString& name, const QString& /*old_owner*/,
                                 const QString& new_owner) {
     if (!is_player_name(name))
         return;
-    if (!old_owner.isEmpty() || new_owner.isEmpty())
-        players.erase(name);
-    if (!new_owner.isEmpty()) {
-        players.erase(name);
+    // A new owner is a new player, even under the same name.
+    players.erase(name);
+    if (!new_owner.isEmpty())
         add_player(name, new_owner);
-    }
     publish();
 }
 
