@@ -25,7 +25,7 @@ fi
 build="$work_dir/cross-build"
 echo "== cross-building into $build"
 cmake -S "$source_dir/tests/windows/cross" -B "$build" \
-  -DCMAKE_TOOLCHAIN_FILE="$source_dir/tests/windows/mingw-posix-toolchain.cmake" >/dev/null || exit 1
+  -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64-posix.cmake" >/dev/null || exit 1
 cmake --build "$build" -j2 >"$work_dir/cross-build.log" 2>&1 || { cat "$work_dir/cross-build.log"; exit 1; }
 bin="$build/bin"
 
