@@ -2,7 +2,8 @@
 # Installs what nowstrip needs on Debian 12, and only what is missing.
 #   scripts/setup.sh            build and run the overlay
 #   scripts/setup.sh --tests    also what the test suite needs (Xvfb, real MPRIS players, MinGW, Wine,
-#                               packaging and desktop-file checks, the AT-SPI bus and pyatspi)
+#                               packaging and desktop-file checks, the AT-SPI bus and pyatspi) and
+#                               what the Windows build needs (scripts/build-windows.sh)
 # As root it runs apt-get itself; otherwise it prints the one apt line to run.
 set -euo pipefail
 
@@ -13,10 +14,14 @@ if [ "${1:-}" = "--tests" ]; then
   # fonts-dejavu-extra brings a light face without Hebrew, which the artist row's tests need.
   # file: cpack's Debian generator runs it on the binary before dpkg-shlibdeps.
   # git: scripts/format.sh lists the files to check with it.
+  # The Windows Qt is built here from Debian's source: its C code needs the MinGW C compiler, its
+  # build ninja and perl, apt-get source dpkg-dev; nsis makes the installer; tesseract reads the
+  # Windows strip off the screen in its test.
   pkgs+=(xvfb xauth xdotool x11-utils x11-apps xcompmgr imagemagick fonts-dejavu-core fonts-dejavu-extra fonts-cantarell
          clang-format clang libclang-rt-14-dev pkg-config valgrind
          sox libsox-fmt-base vlc-bin vlc-plugin-base mpv mpv-mpris audacious audacious-plugins
          g++-mingw-w64-x86-64-posix wine wine64
+         gcc-mingw-w64-x86-64-posix ninja-build perl nsis tesseract-ocr tesseract-ocr-eng
          dpkg-dev file desktop-file-utils appstream qt6-wayland git
          at-spi2-core python3-pyatspi)
   # never upgrade the system's own dbus: only add it where it is missing

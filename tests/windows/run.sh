@@ -11,44 +11,21 @@ work_dir=${2:?work dir}
 mkdir -p "$work_dir"
 work_dir=$(cd "$work_dir" && pwd)
 
-missing=()
-for tool in x86_64-w64-mingw32-g++-posix wine wineboot wineserver; do
-  command -v "$tool" >/dev/null || missing+=("$tool")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "missing: ${missing[*]} (scripts/setup.sh --tests installs them)"
-  [ "${CI:-}" = true ] && exit 1
-  echo "SKIP: Windows backend test needs MinGW-w64 and Wine"
-  exit 77
-fi
+source "$source_dir/tests/windows/wine_common.sh"
+require_tools x86_64-w64-mingw32-g++-posix wine wineboot wineserver
 
 build="$work_dir/cross-build"
 echo "== cross-building into $build"
-cmake -S "$source_dir/tests/windows/cross" -B "$build" \
-  -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64-posix.cmake" >/dev/null || exit 1
-cmake --build "$build" -j2 >"$work_dir/cross-build.log" 2>&1 || { cat "$work_dir/cross-build.log"; exit 1; }
+build_provider "$source_dir" "$build" || exit 1
 bin="$build/bin"
 
-prefix=$(mktemp -d "${TMPDIR:-/tmp}/nowstrip-wine.XXXXXX")
-export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
-cleanup() {
-  wineserver -k 2>/dev/null
-  rm -rf "$prefix"
-}
-trap cleanup EXIT
-
-echo "== creating Wine prefix $prefix"
-start=$(date +%s%N)
-timeout 300 wineboot -i >/dev/null 2>&1 || { echo "FAIL: wineboot"; exit 1; }
-echo "   wineboot took $(( ($(date +%s%N) - start) / 1000000 )) ms"
-# Keep the server up between runs so each run below times the program, not Wine's start-up.
-wineserver -p
+echo "== creating a Wine prefix"
+new_prefix
 
 failures=0
 out="" rc=0 elapsed_ms=0
 log="$prefix/commands.log"
-win_path() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 export NOWSTRIP_FAKE_LOG
 NOWSTRIP_FAKE_LOG=$(win_path "$log")
 
@@ -105,9 +82,7 @@ run nowstrip-sessions.exe play
 expect "command with the service unavailable does nothing" 2 "service unavailable"
 
 echo "== the test provider"
-key='HKLM\Software\Microsoft\WindowsRuntime\ActivatableClassId\Windows.Media.Control.GlobalSystemMediaTransportControlsSessionManager'
-timeout 60 wine reg add "$key" /v DllPath /t REG_SZ /d "$(win_path "$bin/nowstrip_test_provider.dll")" /f \
-  >/dev/null 2>&1 || { echo "FAIL: registering the provider"; exit 1; }
+register_provider "$bin/nowstrip_test_provider.dll"
 
 # Spötify.exe / "Café ♫" / Björk, and a Cyrillic id, percent-encoded for the environment.
 export NOWSTRIP_FAKE_SESSIONS='Sp%C3%B6tify.exe,5,Caf%C3%A9 %E2%99%AB,Bj%C3%B6rk;%D0%9F%D0%BB%D0%B5%D0%B5%D1%80,-,-,;Browser,x,x,;Empty,3,,'

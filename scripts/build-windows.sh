@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds nowstrip for 64-bit Windows from Linux and packages it: a portable zip and a per-user
+# installer. The Windows Qt is built once into a per-user cache (scripts/windows/build-qt.sh,
+# about 40 minutes the first time).
+#   scripts/build-windows.sh [OUT_DIR]     (default build-windows)
+# Writes OUT_DIR/nowstrip-<version>-windows-x64.zip and OUT_DIR/nowstrip-<version>-setup.exe.
+# Under CI=true warnings are errors.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=${1:-build-windows}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+scripts/setup.sh --tests
+qt=$(scripts/windows/build-qt.sh)
+
+# nlohmann-json is header-only: a copy on the Windows side keeps the build machine's
+# /usr/include, which its package would add, out of the MinGW compile.
+roots=$out/roots
+rm -rf "$roots"
+mkdir -p "$roots/include" "$roots/share/cmake"
+cp -r /usr/include/nlohmann "$roots/include/"
+cp -r /usr/share/cmake/nlohmann_json "$roots/share/cmake/"
+
+werror=OFF
+[ "${CI:-}" = true ] && werror=ON
+build=$out/build
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-posix.cmake" \
+  -DNOWSTRIP_WINDOWS_ROOTS="$qt;$roots" \
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DNOWSTRIP_WERROR=$werror >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target nowstrip
+
+scripts/windows/package.sh "$build/bin/nowstrip.exe" "$qt" "$out"
