@@ -18,10 +18,10 @@ qt=$(scripts/windows/build-qt.sh)
 # nlohmann-json is header-only: a copy on the Windows side keeps the build machine's
 # /usr/include, which its package would add, out of the MinGW compile.
 roots=$out/roots
-rm -rf "$roots"
 mkdir -p "$roots/include" "$roots/share/cmake"
-cp -r /usr/include/nlohmann "$roots/include/"
-cp -r /usr/share/cmake/nlohmann_json "$roots/share/cmake/"
+# -a keeps the times, so a rebuild does not recompile everything that includes it
+cp -a /usr/include/nlohmann "$roots/include/"
+cp -a /usr/share/cmake/nlohmann_json "$roots/share/cmake/"
 
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
@@ -33,4 +33,4 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DNOWSTRIP_WERROR=$werror >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target nowstrip
 
-scripts/windows/package.sh "$build/bin/nowstrip.exe" "$qt" "$out"
+scripts/windows/package.sh "$build" "$qt" "$out"

@@ -25,8 +25,12 @@ find_dll() {
   local name=$1 path
   for path in "$qt/bin/$name" "$($compiler -print-file-name="$name")" \
               "/usr/x86_64-w64-mingw32/lib/$name"; do
-    [ -f "$path" ] && { echo "$path"; return; }
+    if [ -f "$path" ]; then
+      echo "$path"
+      return
+    fi
   done
+  return 0
 }
 imports() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p'; }
 

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# The Windows packages as a user meets them, under Wine on the X server of the caller (run it with
-# tests/app/with_xvfb.sh): builds them (scripts/build-windows.sh), then in a fresh Wine prefix
-#  - starts nowstrip.exe from the unpacked zip with no media provider: the window opens, the rows
-#    keep their first texts, Quit works;
-#  - with the test provider as the system's media sessions: the window opens where settings.json
-#    says, frameless; the session's artist and title are read off the screen; a click on PAUSE
-#    reaches the session; a drag rewrites settings.json with the bytes the Linux build writes;
-#    the right-click menu opens and Quit ends the process;
-#  - installs silently, starts the installed program, checks the Start menu entry and the Run
-#    key (only when asked for), and uninstalls, with and without the user's settings.
+# The Windows packages as a user meets them, under Wine on the caller's X server (run it under
+# tests/app/with_xvfb.sh). Builds them (scripts/build-windows.sh), then in a fresh Wine prefix:
+#  - nowstrip.exe from the unpacked zip with no media provider (the service unavailable): the
+#    window opens, the rows keep their first texts, Quit works;
+#  - with the test provider registered as the system's media sessions: the window opens where
+#    settings.json says, frameless; the session's artist and title are read off the screen; a
+#    click on PAUSE reaches the session; a drag rewrites settings.json with the bytes the Linux
+#    build writes for the same record; the right-click menu opens and Quit ends the process;
+#  - the installer, silently: the installed program starts, the Start menu entry is there, the
+#    Run key only when asked for; the uninstaller removes what the installer added and keeps the
+#    user's settings unless asked.
 #   package_test.sh <source dir> <work dir> <linux bin dir>
 set -uo pipefail
 
@@ -17,15 +18,18 @@ mkdir -p "${2:?work dir}"
 work_dir=$(cd "$2" && pwd)
 linux_bin=$(cd "${3:?linux bin dir}" && pwd)
 source "$source_dir/tests/windows/wine_common.sh"
+source "$source_dir/tests/windows/strip_screen.sh"
 require_tools x86_64-w64-mingw32-g++-posix wine wineboot wineserver makensis xdotool xwininfo \
-  xprop import tesseract
-[ -n "${DISPLAY:-}" ] || { echo "no X display (run under tests/app/with_xvfb.sh)"; exit 1; }
-# Only the Linux side's Qt reads this; the Windows Qt would fail on "xcb".
+  xprop import convert tesseract
+[ -n "${DISPLAY:-}" ] || { echo "no X display (run it under tests/app/with_xvfb.sh)"; exit 1; }
+# For the Linux Qt only; the Windows one would look for a plugin named so.
 unset QT_QPA_PLATFORM
 
-echo "== building the Windows packages"
+echo "== building the Windows packages (the first build of the Windows Qt takes about 40 minutes)"
+begin=$(date +%s)
 "$source_dir/scripts/build-windows.sh" "$work_dir/windows" >"$work_dir/build-windows.log" 2>&1 ||
   { tail -40 "$work_dir/build-windows.log"; exit 1; }
+echo "   took $(( $(date +%s) - begin )) s"
 zip=$(ls "$work_dir"/windows/nowstrip-*-windows-x64.zip)
 setup=$(ls "$work_dir"/windows/nowstrip-*-setup.exe)
 build_provider "$source_dir" "$work_dir/cross-build" || exit 1
@@ -47,116 +51,12 @@ check() { # check <name> <command...>
   if "$@"; then pass "$name"; else fail "$name"; fi
 }
 
-# --- the strip on screen -------------------------------------------------------------------
-
-strip_pid="" window=""
-# start_strip <exe> [env assignments...]: starts it and waits for its window (sets window).
-start_strip() {
-  local exe=$1
-  shift
-  env "$@" wine "$exe" >"$tmp/strip.log" 2>&1 &
-  strip_pid=$!
-  window=""
-  for _ in $(seq 600); do
-    window=$(xdotool search --onlyvisible --name '^nowstrip$' 2>/dev/null | head -1)
-    [ -n "$window" ] && return 0
-    kill -0 "$strip_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "   no window; the program said:"
-  sed 's/^/   | /' "$tmp/strip.log"
-  return 1
-}
-
-# geometry: sets win_x, win_y, win_w, win_h from the X server.
-geometry() {
-  local info
-  info=$(xwininfo -id "$window")
-  win_x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-  win_y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-  win_w=$(sed -n 's/.*Width: *//p' <<<"$info")
-  win_h=$(sed -n 's/.*Height: *//p' <<<"$info")
-}
-
-# read_screen: what tesseract reads in the window, one word a line with its box in screen
-# coordinates: "<word> <x> <y> <w> <h>". The strip is light on the dark root: negated and
-# enlarged for the reader.
-read_screen() {
-  geometry
-  import -window root -crop "${win_w}x${win_h}+${win_x}+${win_y}" +repage "$tmp/shot.png"
-  convert "$tmp/shot.png" -negate -resize 200% "$tmp/ocr.png"
-  tesseract "$tmp/ocr.png" - --psm 11 tsv 2>/dev/null |
-    awk -F'\t' -v x="$win_x" -v y="$win_y" 'NR > 1 && $12 ~ /[^ ]/ && $11 > 30 {
-      printf "%s %d %d %d %d\n", $12, x + $7 / 2, y + $8 / 2, $9 / 2, $10 / 2 }'
-}
-
-# wait_for_words <seconds> <word>...: until every word is read on screen (sets words).
-wait_for_words() {
-  local seconds=$1 w missing
-  shift
-  for _ in $(seq "$seconds"); do
-    words=$(read_screen)
-    missing=0
-    for w in "$@"; do grep -q "^$w " <<<"$words" || missing=1; done
-    [ $missing = 0 ] && return 0
-    sleep 1
-  done
-  echo "   read on screen: $(cut -d' ' -f1 <<<"$words" | tr '\n' ' ')"
-  return 1
-}
-
-# ink <word>: a point inside that word's box where the strip has drawn a bright pixel. Under Wine
-# a translucent window takes the mouse only where it has painted.
-ink() {
-  local box
-  box=$(grep -m1 "^$1 " <<<"$words") || return 1
-  read -r _ bx by bw bh <<<"$box"
-  convert "$tmp/shot.png" -crop "${bw}x${bh}+$((bx - win_x))+$((by - win_y))" +repage \
-    -colorspace gray txt:- |
-    awk -F'[,: ]+' -v x="$bx" -v y="$by" '/gray\(/ {
-      match($0, /gray\(([0-9.]+)/, m); if (m[1] + 0 > 200) { print x + $1, y + $2; exit } }'
-}
-
-# menu_entry <word>: opens the right-click menu on the title and clicks the entry.
-open_menu() {
-  local point
-  point=$(ink "$title_word") || return 1
-  xdotool mousemove $point click 3
-  wait_for_words 10 Layout Typography Appearance Quit
-}
-click_word() {
-  local box
-  box=$(grep -m1 "^$1 " <<<"$words") || return 1
-  read -r _ bx by bw bh <<<"$box"
-  xdotool mousemove $((bx + bw / 2)) $((by + bh / 2)) click 1
-}
-
-# quit_strip: Quit from the menu; the process must end with 0 within 10 s.
-quit_strip() {
-  open_menu || return 1
-  click_word Quit || return 1
-  for _ in $(seq 100); do
-    kill -0 "$strip_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$strip_pid" 2>/dev/null; then
-    echo "   still running 10 s after Quit"
-    kill "$strip_pid"
-    return 1
-  fi
-  wait "$strip_pid"
-  local rc=$?
-  strip_pid=""
-  [ $rc = 0 ] || echo "   exit code $rc"
-  [ $rc = 0 ]
-}
-
-app=$prefix/drive_c/nowstrip-portable
-mkdir -p "$app"
-(cd "$app" && cmake -E tar xf "$zip") || { echo "FAIL: unpacking $zip"; exit 1; }
-exe=$app/nowstrip/nowstrip.exe
-settings=$app/nowstrip/settings.json
-# Large enough for the reader; the position and width are the ones to find on screen.
+portable=$prefix/drive_c/portable
+mkdir -p "$portable"
+(cd "$portable" && cmake -E tar xf "$zip") || { echo "FAIL: unpacking $zip"; exit 1; }
+exe=$portable/nowstrip/nowstrip.exe
+settings=$portable/nowstrip/settings.json
+# Drawn large enough for the reader; the position and width are the ones to find on screen.
 cat >"$settings" <<'JSON'
 {
     "x": 140,
@@ -166,17 +66,110 @@ cat >"$settings" <<'JSON'
 }
 JSON
 
-echo "== no provider registered: the media service is unavailable"
-title_word=PLAYING
+echo "== from the zip, no provider registered: the media service is unavailable"
 if start_strip "$exe"; then
-  pass "the window opens"
-  check "the rows keep their first texts (no Waiting... / Desktop)" \
-    bash -c '! wait_for_words 5 Desktop' 2>/dev/null
-  # TODO
-  check "Quit ends the process with 0" quit_strip
+  pass "the window opens ($start_ms ms)"
+  sleep 3
+  check "the rows keep their first texts" wait_for_words 5 NOW PLAYING PLAY
+  check "  and show no snapshot" bash -c '! grep -qE "^(Waiting|Desktop|PAUSE) " <<<"$1"' _ "$words"
+  check "the right-click menu opens, Quit ends the process with 0" quit_strip PLAYING
+  end_strip
 else
   fail "the window opens"
 fi
+
+echo "== from the zip, the test provider as the system's media sessions"
+register_provider "$work_dir/cross-build/bin/nowstrip_test_provider.dll"
+log=$tmp/commands.log
+session=(NOWSTRIP_FAKE_LOG="$(win_path "$log")"
+         NOWSTRIP_FAKE_SESSIONS='Player.exe,4,Quiet Lanterns,Marble Harbour')
+if start_strip "$exe" "${session[@]}"; then
+  pass "the window opens ($start_ms ms)"
+  geometry
+  check "at the position and width in settings.json (140,160, 1000 wide; got $win_x,$win_y, $win_w wide)" \
+    test "$win_x,$win_y,$win_w" = 140,160,1000
+  # flags, functions, decorations: no decorations asked of any window manager
+  hints=$(xprop -id "$window" _MOTIF_WM_HINTS | sed 's/.*= //')
+  check "frameless (motif hints: $hints)" test "$(cut -d, -f3 <<<"$hints" | tr -d ' ')" = 0x0
+  check "the session's artist and title are on screen" \
+    wait_for_words 15 Marble Harbour Quiet Lanterns PAUSE
+  # Wine eats the click that activates a window that takes the focus: the user's first click
+  # lands on the caption.
+  press_word 1 NOW
+  sleep 1
+  rm -f "$log"
+  press_word 1 PAUSE
+  for _ in $(seq 50); do [ -s "$log" ] && break; sleep 0.1; done
+  touch "$log"
+  check "a click on PAUSE reaches the session" test "$(tr -d '\r' <"$log" 2>/dev/null)" = "pause Player.exe"
+
+  before=$(cat "$settings")
+  drag_word Lanterns 60 42
+  for _ in $(seq 50); do [ "$(cat "$settings")" != "$before" ] && break; sleep 0.1; done
+  geometry
+  check "a drag moves the window by what the mouse moved (to $win_x,$win_y)" \
+    test "$win_x,$win_y" = 200,202
+  printf '%s\n' "$before" >"$tmp/before.json"
+  "$linux_bin/nowstrip_settings_write" "$tmp/before.json" "$tmp/linux.json" x=200 y=202 width=1000
+  if cmp -s "$settings" "$tmp/linux.json"; then
+    pass "settings.json beside nowstrip.exe has the bytes the Linux build writes"
+  else
+    fail "settings.json beside nowstrip.exe has the bytes the Linux build writes"
+    echo "   Windows: $(od -c "$settings" | head -5)"
+    echo "   Linux:   $(od -c "$tmp/linux.json" | head -5)"
+  fi
+  check "the right-click menu opens, Quit ends the process with 0" quit_strip Lanterns
+  end_strip
+else
+  fail "the window opens"
+fi
+
+echo "== the installer"
+local_app=$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')
+installed=$(winepath -u "$local_app\\Programs\\nowstrip" 2>/dev/null)
+start_menu=$(winepath -u "$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs" 2>/dev/null)
+run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\nowstrip'
+has_key() { wine reg query "$1" >/dev/null 2>&1; }
+lacks_key() { ! has_key "$1"; }
+lacks_value() { ! wine reg query "$1" /v "$2" >/dev/null 2>&1; }
+# the uninstaller runs from a copy of itself and removes the original when it is done
+uninstall() {
+  wine "$installed/uninstall.exe" /S "$@" || return 1
+  for _ in $(seq 300); do [ -e "$installed/uninstall.exe" ] || return 0; sleep 0.1; done
+  return 1
+}
+same_files() { diff <(cd "$portable/nowstrip" && find . ! -name settings.json | sort) \
+                    <(cd "$installed" && find . ! -name uninstall.exe ! -name settings.json | sort); }
+
+check "installs silently" wine "$setup" /S
+check "  the program's files into %LOCALAPPDATA%\\Programs\\nowstrip" same_files
+check "  a Start menu entry" test -f "$start_menu/nowstrip.lnk"
+check "  an entry under installed apps" has_key "$uninstall_key"
+check "  no Run key unless asked for" lacks_value "$run_key" nowstrip
+if start_strip "$installed/nowstrip.exe" "${session[@]}"; then
+  pass "the installed program starts ($start_ms ms)"
+  check "  shows the session" wait_for_words 15 Marble Harbour
+  check "  and quits" quit_strip Harbour
+  end_strip
+else
+  fail "the installed program starts"
+fi
+check "installs again with /AUTOSTART" wine "$setup" /S /AUTOSTART
+run_value=$(wine reg query "$run_key" /v nowstrip 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p')
+check "  the Run key starts the installed program ($run_value)" \
+  test "$run_value" = "\"$local_app\\Programs\\nowstrip\\nowstrip.exe\""
+
+echo '{"x": 1}' >"$installed/settings.json"
+check "uninstalls silently" uninstall
+check "  leaves the user's settings.json, and nothing else" \
+  test "$(cd "$installed" && find . -mindepth 1)" = ./settings.json
+check "  removes the Start menu entry" test ! -e "$start_menu/nowstrip.lnk"
+check "  removes the Run key" lacks_value "$run_key" nowstrip
+check "  removes the installed-apps entry" lacks_key "$uninstall_key"
+wine "$setup" /S
+check "uninstalls with /REMOVESETTINGS, settings and folder too" uninstall /REMOVESETTINGS
+check "  the folder is gone" test ! -e "$installed"
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed"
