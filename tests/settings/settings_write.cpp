@@ -14,7 +14,8 @@ int main(int argc, char* argv[]) {
         std::fputs("usage: nowstrip_settings_write <in> <out> [key=value...]\n", stderr);
         return 2;
     }
-    nowstrip::SettingsRecord record = nowstrip::read_settings_file(QString::fromLocal8Bit(argv[1])).record;
+    nowstrip::SettingsRecord record =
+        nowstrip::read_settings_file(QString::fromLocal8Bit(argv[1])).record;
     for (int i = 3; i < argc; ++i) {
         const std::string pair = argv[i];
         const auto equals = pair.find('=');
