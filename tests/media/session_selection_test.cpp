@@ -133,9 +133,31 @@ void TestSessionSelection::pin_data() {
     QTest::newRow("an ignored id never wins, pinned or not")
         << Listing::ok({paused("vlc"), playing("mpv")}) << "mpv"
         << "vlc";
-    QTest::newRow("the id must match whole")
-        << Listing::ok({paused("vlc.instance2"), playing("a")}) << "vlc"
+    QTest::newRow("a restart with a new instance suffix")
+        << Listing::ok({playing("a"), paused("chromium.instance2")}) << "chromium.instance1"
+        << "chromium.instance2";
+    QTest::newRow("the short name and an instance of it")
+        << Listing::ok({playing("a"), paused("vlc.instance2")}) << "vlc"
+        << "vlc.instance2";
+    QTest::newRow("an instance pinned, the short name back")
+        << Listing::ok({playing("a"), paused("vlc")}) << "vlc.instance7"
+        << "vlc";
+    QTest::newRow("the pinned instance itself before another")
+        << Listing::ok({paused("vlc.instance3"), playing("a"), paused("vlc.instance7")})
+        << "vlc.instance7"
+        << "vlc.instance7";
+    QTest::newRow("another instance while the pinned one does not answer")
+        << Listing::ok({session("vlc.instance7", FAILED), paused("vlc.instance3"), playing("a")})
+        << "vlc.instance7"
+        << "vlc.instance3";
+    QTest::newRow("the id must otherwise match whole")
+        << Listing::ok({paused("vlcx"), paused("vlc.beta"), paused("x.vlc"), playing("a")}) << "vlc"
         << "a";
+    for (const char* id : {"vlc.instance", "vlc.instance12a", "vlc.instance-3", "vlc.Instance3",
+                           "vlc.instance3.instance4", "vlcinstance3"})
+        QTest::addRow("not an instance suffix: %s", id)
+            << Listing::ok({paused(id), playing("a")}) << "vlc"
+            << "a";
     QTest::newRow("letter case matters") << Listing::ok({paused("VLC"), playing("a")}) << "vlc"
                                          << "a";
     QTest::newRow("first of two sessions with the pinned id")
