@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // The safety net sped up, so that a test sees it act within a second or two.
-constexpr MprisTiming QUICK_NET{200ms, 1000ms, 200ms};
+constexpr MprisTiming QUICK_NET{200ms, 1000ms, 200ms, 1000ms, 750ms};
 
 void tell(ChildProcess& player, const QByteArray& line) {
     player.process.write(line + '\n');
@@ -69,6 +69,7 @@ class TestMprisFaults : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void init();
     void cleanup();
 
     void reads_a_well_behaved_player();
@@ -125,15 +126,27 @@ int TestMprisFaults::calls(ChildProcess& player, const QByteArray& method) {
 
 void TestMprisFaults::initTestCase() {
     QVERIFY2(bus.start(), qPrintable(bus.error()));
+}
+
+void TestMprisFaults::init() {
+    // A mirror of its own for each case: its first manager waits until the players there have
+    // been read once.
     service = std::make_shared<MprisMediaService>(QUICK_NET);
     QVERIFY(service->available());
 }
 
 void TestMprisFaults::cleanup() {
+    QVERIFY(service->stop(2000ms));
     players.clear();
     transcripts.clear();
     // Wait until the names are gone, so each case starts on an empty bus.
-    QTRY_VERIFY_WITH_TIMEOUT(service->request_manager()->sessions().value.empty(), 5000);
+    MprisMediaService probe(QUICK_NET);
+    const auto empty = [&] {
+        const auto manager = probe.request_manager();
+        return manager && manager->sessions().value.empty();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(empty(), 5000);
+    QVERIFY(probe.stop(2000ms));
 }
 
 void TestMprisFaults::reads_a_well_behaved_player() {
@@ -269,10 +282,11 @@ void TestMprisFaults::never_answering_players_cost_nothing() {
     worker.send_command(QStringLiteral("play"));
     QVERIFY(worker.wait_for_commands(1000ms));
     QVERIFY2(timer.elapsed() < 100, "a command waited on a silent player");
-    // Quit does not wait for them either.
+    // Quit does not wait for them either, and leaves nothing running.
     timer.restart();
     worker.shut_down();
     QVERIFY(timer.elapsed() < 1000);
+    QVERIFY(worker.ended());
 }
 
 void TestMprisFaults::player_vanishing_between_signal_and_read() {
@@ -476,6 +490,10 @@ void TestMprisFaults::pin_follows_an_instance_restart() {
     QTRY_COMPARE_WITH_TIMEOUT(receiver.last(), QStringLiteral("other PLAYING"), 5000);
     auto& again = player({"--name", "x.instance2", "--status", "Paused", "--title", "second run"});
     QTRY_COMPARE_WITH_TIMEOUT(receiver.last(), QStringLiteral("second run PAUSED"), 5000);
+    // The menu shows it as the pinned player.
+    const auto listed = worker.players();
+    QVERIFY(std::ranges::any_of(listed, [](const auto& p) { return p.app_id == "x.instance1"; }));
+    QVERIFY(std::ranges::none_of(listed, [](const auto& p) { return p.app_id == "x.instance2"; }));
     worker.send_command(QStringLiteral("play"));
     QTRY_COMPARE_WITH_TIMEOUT(calls(again, "Play"), 1, 3000);
     worker.stop();

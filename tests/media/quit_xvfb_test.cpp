@@ -15,14 +15,13 @@ using namespace nowstrip::testing;
 
 namespace {
 
-// A hung bus daemon holds Qt's own start-up (its accessibility bridge) for D-Bus's 25 s timeout.
-bool window_shown(int timeout_ms) {
+bool window_shown() {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < timeout_ms) {
+    while (clock.elapsed() < 20000) {
         if (xdotool({"search", "--onlyvisible", "--class", "nowstrip"}))
             return true;
-        QTest::qWait(500);
+        QTest::qWait(200);
     }
     return false;
 }
@@ -52,19 +51,23 @@ void TestQuit::cleanup() {
 }
 
 void TestQuit::quit_ends_the_process_within_a_second_data() {
-    QTest::addColumn<QString>("player_mode"); // a fake player on the bus; empty: none
-    QTest::addColumn<bool>("freeze_before");  // the bus daemon never answers the program
-    QTest::addColumn<bool>("freeze_after");   // the daemon stops answering once it is up
-    QTest::newRow("a playing player") << "normal" << false << false;
-    QTest::newRow("players that never answer") << "silent" << false << false;
-    QTest::newRow("first connection to a daemon that never answers") << "" << true << false;
-    QTest::newRow("daemon that stops answering") << "normal" << false << true;
+    QTest::addColumn<QString>("player_mode"); // three fake players on the bus; empty: none
+    QTest::addColumn<QString>("bus_fault");   // what the bus daemon does, from when
+    QTest::newRow("playing players") << "normal"
+                                     << "none";
+    QTest::newRow("players that never answer") << "silent"
+                                               << "none";
+    QTest::newRow("first connection to a daemon that never answers") << ""
+                                                                     << "hung from the start";
+    QTest::newRow("daemon that stops answering") << "normal"
+                                                 << "hangs later";
+    QTest::newRow("reconnecting to a restarted daemon that never answers") << ""
+                                                                           << "restarts hung";
 }
 
 void TestQuit::quit_ends_the_process_within_a_second() {
     QFETCH(QString, player_mode);
-    QFETCH(bool, freeze_before);
-    QFETCH(bool, freeze_after);
+    QFETCH(QString, bus_fault);
     if (!player_mode.isEmpty()) {
         players.push_back(std::make_unique<ChildProcess>());
         QVERIFY(players.back()->start(QStringLiteral(FAKE_PLAYER),
@@ -79,16 +82,27 @@ void TestQuit::quit_ends_the_process_within_a_second() {
         QVERIFY(settings.open(QIODevice::WriteOnly));
         settings.write(R"({"x": 300, "y": 400})");
     }
-    if (freeze_before)
+    if (bus_fault == QLatin1String("hung from the start"))
         bus.freeze();
     QProcess app;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    // Qt's accessibility bridge would wait on a hung session bus too, before the window shows:
+    // point it at a bus of its own that is not there.
+    environment.insert(QStringLiteral("AT_SPI_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=") + dir.filePath(QStringLiteral("no-a11y-bus")));
+    app.setProcessEnvironment(environment);
     app.setProcessChannelMode(QProcess::ForwardedChannels);
     app.start(program, {});
     QVERIFY(app.waitForStarted());
-    QVERIFY(window_shown(60000));
+    QVERIFY(window_shown());
     QTest::qWait(1500); // the players are read, or the program's own connection is under way
-    if (freeze_after)
+    if (bus_fault == QLatin1String("hangs later")) {
         bus.freeze();
+    } else if (bus_fault == QLatin1String("restarts hung")) {
+        QVERIFY2(bus.restart(), qPrintable(bus.error()));
+        bus.freeze();
+        QTest::qWait(2000); // the program finds the bus lost and connects again
+    }
 
     QVERIFY(xdotool({"mousemove", "--sync", "400", "450", "click", "3"}));
     QTest::qWait(500);
