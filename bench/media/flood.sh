@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# A flood of PropertiesChanged signals under one MPRIS name among 500 paused players, on a private
-# bus, against the real program (headless). For each program: the CPU its mirror thread, Qt's
+# A flood of PropertiesChanged signals under one MPRIS name among 500 paused players (or -n N), on a
+# private bus, against the real program (headless). For each program: the CPU its mirror thread, Qt's
 # D-Bus thread and the whole program spend per signal at about 1,000 signals/s (less their idle
 # cost), and its resident memory before, right after and 5 s after a 6 s flood at 8,000/s.
 # Several programs can be compared in one run (e.g. an older build).
-#   bench/media/flood.sh BUILD_DIR [OTHER_NOWSTRIP...]
+#   bench/media/flood.sh [-n PLAYERS] BUILD_DIR [OTHER_NOWSTRIP...]
 # BUILD_DIR holds bin/nowstrip and bin/fake_mpris_player.
 set -euo pipefail
+count=500
+[ "${1:-}" = -n ] && { count=$2; shift 2; }
 build=$(cd "$1" && pwd); shift
-python3 - "$build/bin/fake_mpris_player" "$build/bin/nowstrip" "$@" <<'PY'
+python3 - "$count" "$build/bin/fake_mpris_player" "$build/bin/nowstrip" "$@" <<'PY'
 import os, shutil, subprocess, sys, tempfile, time
 
-fake, programs = sys.argv[1], sys.argv[2:]
+count, fake, programs = int(sys.argv[1]), sys.argv[2], sys.argv[3:]
 hz = os.sysconf("SC_CLK_TCK")
 page_kib = os.sysconf("SC_PAGE_SIZE") / 1024
 
@@ -62,6 +64,7 @@ CONF = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuratio
 <limit name="max_replies_per_connection">50000</limit></busconfig>
 """
 
+print("%d players and a flooder" % count)
 print("%-34s %-6s %9s %9s %9s %9s %9s %9s" % ("program", "signals", "mirror", "qtdbus",
       "program", "RSS MiB", "after", "+5 s"))
 print("%-34s %-6s %9s %9s %9s %9s %9s %9s" % ("", "/s", "us/sig", "us/sig", "us/sig",
@@ -77,13 +80,13 @@ for program in programs:
         env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=f"unix:path={work}/bus.sock",
                    QT_QPA_PLATFORM="offscreen")
         flooder = start_player(["--name", "flooder", "--status", "Paused"], env)
-        many = start_player(["--name", "many", "--status", "Paused", "--count", "500"], env)
+        many = start_player(["--name", "many", "--status", "Paused", "--count", str(count)], env)
         shown = start_player(["--name", "shown", "--status", "Playing"], env)
         # A copy of its own, so no settings file lands beside the real one.
         shutil.copy(program, f"{work}/nowstrip")
         app = subprocess.Popen([f"{work}/nowstrip"], env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
-        time.sleep(8)  # start-up and the first reads of 502 players
+        time.sleep(8)  # start-up and the first reads of every player
         a, at_a = sample(app.pid), time.monotonic()
         time.sleep(10)
         b, at_b = sample(app.pid), time.monotonic()

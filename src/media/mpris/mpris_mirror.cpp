@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace nowstrip {
 
 namespace {
@@ -47,6 +49,10 @@ bool single_reply(const QDBusMessage& reply) {
     return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1;
 }
 
+// Views are made at most this often: the poller reads one four times a second and a click reads
+// one, so a flood of signals costs per signal, not per signal and player.
+constexpr qint64 PUBLISH_GAP_MS = 20;
+
 } // namespace
 
 MprisMirror::MprisMirror(MprisMirrorThread& mirror_thread, MprisTiming mirror_timing)
@@ -56,6 +62,8 @@ MprisMirror::MprisMirror(MprisMirrorThread& mirror_thread, MprisTiming mirror_ti
     connect(&resync_timer, &QTimer::timeout, this, &MprisMirror::resync);
     health_timer.setInterval(timing.health_check);
     connect(&health_timer, &QTimer::timeout, this, &MprisMirror::check_health);
+    publish_timer.setSingleShot(true);
+    connect(&publish_timer, &QTimer::timeout, this, &MprisMirror::publish);
     settle_timer.setSingleShot(true);
     settle_timer.setInterval(timing.settle);
     connect(&settle_timer, &QTimer::timeout, this, [this] {
@@ -310,14 +318,15 @@ void MprisMirror::resync() {
 }
 
 void MprisMirror::changed() {
-    if (publish_queued)
+    if (publish_timer.isActive())
         return;
-    publish_queued = true;
-    QMetaObject::invokeMethod(this, &MprisMirror::publish, Qt::QueuedConnection);
+    // A timer fires only after the events already waiting: a burst makes one view.
+    const qint64 since = clock.elapsed() - last_publish;
+    publish_timer.start(static_cast<int>(std::max<qint64>(0, PUBLISH_GAP_MS - since)));
 }
 
 void MprisMirror::publish() {
-    publish_queued = false;
+    last_publish = clock.elapsed();
     auto view = std::make_shared<MprisView>();
     view->connected = connection.has_value();
     view->attempts = attempts;

@@ -52,8 +52,8 @@ private:
     void read_identity(const QString& name);
     // Calls `done` with the reply on this thread, unless the bus was replaced meanwhile.
     template <typename Done> void when_answered(const QDBusPendingCall& call, Done done);
-    // Publishes once this pass of the event loop has handled what is already waiting, so that a
-    // burst of signals makes one view, not one per signal.
+    // Publishes once this pass of the event loop has handled what is already waiting, and not
+    // sooner than PUBLISH_GAP_MS after the last view, so that a burst of signals makes one view.
     void changed();
     void publish();
 
@@ -68,14 +68,15 @@ private:
     quint64 attempts = 0;  // connection attempts made
     int owners_pending = 0;
     bool listed = false;
-    bool settle_passed = false; // players that have not answered by now read as failed
-    bool settled = false;       // since this connection was made
-    bool publish_queued = false;
-    qint64 last_listing = 0; // on `clock`, ms
+    bool settle_passed = false;     // players that have not answered by now read as failed
+    bool settled = false;           // since this connection was made
+    qint64 last_listing = 0;        // on `clock`, ms
+    qint64 last_publish = -1000000; // on `clock`, ms
     MprisPlayerTable players;
     QTimer resync_timer;
     QTimer health_timer;
     QTimer settle_timer;
+    QTimer publish_timer;
     QElapsedTimer clock;
 };
 
