@@ -17,7 +17,7 @@ class MprisPlayerTable {
 public:
     struct Entry {
         MprisPlayer player;     // as of now
-        quint64 generation = 0; // a reply for an earlier owner or read is dropped
+        quint64 generation = 0; // a reply for an earlier owner is dropped
         bool read_pending = false;
         bool read_failed = false;             // the last read failed: read again at the next look
         std::optional<qint64> last_good_read; // ms, on the mirror's clock
