@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,7 +44,20 @@ int main(int argc, char* argv[]) {
             return 1;
         }
         auto manager = service->request_manager();
-        if (!manager || manager->sessions().value.size() != std::size_t(players)) {
+        // The mirror lasts from one round to the next: wait until it has read this round's
+        // players.
+        const auto all_read = [&] {
+            const auto listed = manager->sessions().value;
+            return listed.size() == std::size_t(players) &&
+                   std::all_of(listed.begin(), listed.end(), [](const auto& session) {
+                       return session->playback_status().status != CallStatus::failed;
+                   });
+        };
+        QElapsedTimer joined;
+        joined.start();
+        while (manager && !all_read() && joined.elapsed() < 10000)
+            QThread::msleep(20);
+        if (!manager || !all_read()) {
             std::fprintf(stderr, "expected %d players on the bus\n", players);
             return 1;
         }

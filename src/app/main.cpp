@@ -5,6 +5,8 @@
 
 #include <QApplication>
 
+#include <cstdlib>
+
 int main(int argc, char* argv[]) {
     nowstrip::set_app_identity();
     nowstrip::choose_start_platform();
@@ -13,5 +15,11 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     nowstrip::MediaWidget window;
     window.show();
-    return app.exec();
+    const int code = app.exec();
+    // Quit has stopped the media side, unless part of it is held in a platform call that has not
+    // returned (a bus daemon that never answers): then nothing of it may run into the static
+    // destructors, so the process ends here.
+    if (!window.worker->ended())
+        std::_Exit(code);
+    return code;
 }

@@ -55,19 +55,29 @@ bool CommandQueue::wait_idle(std::chrono::milliseconds limit) {
                                 [this] { return state->queue.empty() && !state->busy; });
 }
 
-void CommandQueue::stop(std::chrono::milliseconds limit) {
-    std::unique_lock lock(state->mutex);
-    state->stopping = true;
-    state->queue.clear();
+void CommandQueue::close() {
+    {
+        std::lock_guard lock(state->mutex);
+        state->stopping = true;
+        state->queue.clear();
+    }
     state->wake.notify_all();
+}
+
+bool CommandQueue::stop(std::chrono::milliseconds limit) {
+    close();
     if (!thread.joinable())
-        return;
+        return !left_running;
+    std::unique_lock lock(state->mutex);
     const bool done = state->wake.wait_for(lock, limit, [this] { return state->finished; });
     lock.unlock();
-    if (done)
+    if (done) {
         thread.join();
-    else
+    } else {
         thread.detach();
+        left_running = true;
+    }
+    return done;
 }
 
 void CommandQueue::run(const std::shared_ptr<State>& state) {

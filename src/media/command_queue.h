@@ -24,9 +24,11 @@ public:
     void post(std::optional<Command> command, std::optional<std::string> pinned = {});
     // True once every posted command has finished, waiting at most `limit`.
     bool wait_idle(std::chrono::milliseconds limit);
-    // Drops commands not yet started and waits at most `limit` for the one in progress; one that
-    // takes longer finishes on its own, holding only what it shares with no one else.
-    void stop(std::chrono::milliseconds limit);
+    // Drops commands not yet started and refuses new ones; the one in progress goes on.
+    void close();
+    // close(), then waits at most `limit` for the command in progress. False when it takes
+    // longer: it finishes on its own, holding only what it shares with no one else.
+    bool stop(std::chrono::milliseconds limit);
 
 private:
     struct State;
@@ -34,6 +36,7 @@ private:
 
     std::shared_ptr<State> state;
     std::thread thread;
+    bool left_running = false;
 };
 
 } // namespace nowstrip

@@ -3,6 +3,7 @@
 // The boundary to the platform's media-session service. Plain C++ with no Qt, so that a backend
 // and its console driver can be built where no Qt exists. Texts are UTF-8.
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <utility>
@@ -65,6 +66,9 @@ public:
     virtual bool available() const = 0;
     // A new manager of the caller's own, or null when the request failed.
     virtual std::unique_ptr<SessionManager> request_manager() = 0;
+    // Quit: ends what the service runs on its own, waiting at most `limit`; every request fails
+    // from now on. False when some of it is still held in a platform call.
+    virtual bool stop(std::chrono::milliseconds /*limit*/) { return true; }
 };
 
 } // namespace nowstrip

@@ -2,6 +2,9 @@
 
 #include "session_selection.h"
 
+#include <QDeadlineTimer>
+
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -35,7 +38,8 @@ MediaWorker::MediaWorker(std::shared_ptr<MediaService> media_service)
 }
 
 MediaWorker::~MediaWorker() {
-    shut_down();
+    commands.stop(QUIT_LIMIT);
+    stop();
 }
 
 std::unique_ptr<MediaSession>
@@ -101,19 +105,34 @@ bool MediaWorker::wait_for_commands(std::chrono::milliseconds limit) {
     return commands.wait_idle(limit);
 }
 
-void MediaWorker::stop() {
+void MediaWorker::ask_to_stop() {
     {
         std::lock_guard lock(stop_mutex);
         stop_requested = true;
     }
     stop_wake.notify_all();
+}
+
+void MediaWorker::stop() {
+    ask_to_stop();
     // Bounded by the backend's call timeouts: the tick in progress finishes, no other starts.
     wait();
 }
 
 void MediaWorker::shut_down() {
-    commands.stop(COMMAND_GRACE);
-    stop();
+    using std::chrono::milliseconds;
+    const auto deadline = std::chrono::steady_clock::now() + QUIT_LIMIT;
+    const auto left = [&] {
+        return std::max(milliseconds(0), std::chrono::duration_cast<milliseconds>(
+                                             deadline - std::chrono::steady_clock::now()));
+    };
+    // Everything is told first, so that all of it winds down at once.
+    commands.close();
+    ask_to_stop();
+    const bool service_ended = service->stop(left());
+    const bool commands_ended = commands.stop(left());
+    const bool poller_ended = wait(QDeadlineTimer(left()));
+    all_ended = service_ended && commands_ended && poller_ended;
 }
 
 void MediaWorker::run() {
@@ -123,9 +142,12 @@ void MediaWorker::run() {
 }
 
 void MediaWorker::loop() {
-    const auto manager = service->request_manager();
-    if (!manager)
-        return;
+    auto manager = service->request_manager();
+    while (!manager) {
+        if (!pause(REQUEST_RETRY))
+            return;
+        manager = service->request_manager();
+    }
     do {
         PlayerChoices choices;
         const auto snapshot = read_snapshot(*manager, pinned(), &choices);
@@ -135,12 +157,12 @@ void MediaWorker::loop() {
         }
         if (snapshot)
             Q_EMIT data_signal(*snapshot);
-    } while (pause());
+    } while (pause(TICK_PAUSE));
 }
 
-bool MediaWorker::pause() {
+bool MediaWorker::pause(std::chrono::milliseconds length) {
     std::unique_lock lock(stop_mutex);
-    return !stop_wake.wait_for(lock, TICK_PAUSE, [this] { return stop_requested; });
+    return !stop_wake.wait_for(lock, length, [this] { return stop_requested; });
 }
 
 } // namespace nowstrip

@@ -24,9 +24,15 @@ class MediaWorker : public QThread {
     Q_OBJECT
 public:
     static constexpr auto TICK_PAUSE = std::chrono::milliseconds(250);
+    // After a failed manager request (no session bus yet, say), the poller asks again this much
+    // later: soon enough to show a player that comes up, calm enough to cost nothing.
+    static constexpr auto REQUEST_RETRY = std::chrono::milliseconds(2000);
+    // How long Quit waits for the whole media side to stop.
+    static constexpr auto QUIT_LIMIT = std::chrono::milliseconds(400);
 
     explicit MediaWorker(std::shared_ptr<MediaService> service);
-    // Shuts down first: a QThread destroyed while running takes the process down.
+    // Ends the commands and the poller first: a QThread destroyed while running takes the process
+    // down. The service, which others may share, goes on.
     ~MediaWorker() override;
 
     static std::unique_ptr<MediaSession>
@@ -54,12 +60,12 @@ public:
 
     // Ends the poller after the call in progress and waits for it. Safe to call more than once.
     void stop();
-    // Quit: stop(), and drops commands not yet started; a command already talking to a player
-    // gets COMMAND_GRACE to finish, then is left to itself.
+    // Quit: ends the poller, the commands (dropping those not yet started) and what the service
+    // runs on its own, waiting QUIT_LIMIT for them altogether.
     void shut_down();
-
-    // How long Quit waits for a command already talking to a player.
-    static constexpr auto COMMAND_GRACE = std::chrono::milliseconds(200);
+    // After shut_down: false when part of the media side is still held in a platform call. The
+    // process must then end without running static destructors under it.
+    bool ended() const { return all_ended; }
 
 Q_SIGNALS:
     void data_signal(const nowstrip::NowPlaying& snapshot);
@@ -69,8 +75,9 @@ protected:
 
 private:
     void loop();
-    // Sleeps one pause unless asked to stop; false once stopping.
-    bool pause();
+    void ask_to_stop();
+    // Sleeps this long unless asked to stop; false once stopping.
+    bool pause(std::chrono::milliseconds length);
 
     std::shared_ptr<MediaService> service;
     CommandQueue commands;
@@ -78,6 +85,7 @@ private:
     std::mutex stop_mutex;
     std::condition_variable stop_wake;
     bool stop_requested = false;
+    bool all_ended = false;
     // The pin goes in from the GUI thread, the players seen come out to it.
     mutable std::mutex choice_mutex;
     std::optional<std::string> pinned_id;

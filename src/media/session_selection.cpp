@@ -24,6 +24,27 @@ bool is_ignored_app(std::string_view app_id) {
 
 namespace {
 
+constexpr std::string_view INSTANCE_SUFFIX = ".instance";
+
+std::string_view without_instance(std::string_view id) {
+    const auto at = id.rfind(INSTANCE_SUFFIX);
+    if (at == std::string_view::npos)
+        return id;
+    const auto digits = id.substr(at + INSTANCE_SUFFIX.size());
+    const bool all_digits =
+        !digits.empty() &&
+        std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return all_digits ? id.substr(0, at) : id;
+}
+
+} // namespace
+
+bool is_pinned_player(std::string_view pinned, std::string_view app_id) {
+    return app_id == pinned || without_instance(app_id) == without_instance(pinned);
+}
+
+namespace {
+
 void add_choice(PlayerChoices& choices, MediaSession& session, const std::string& id) {
     // An empty id has nothing to show or to keep as a pin.
     if (id.empty())
@@ -47,6 +68,8 @@ std::unique_ptr<MediaSession> select_session(SessionManager& manager,
 
     SessionList remaining;
     std::optional<std::size_t> pinned_at;
+    std::optional<std::size_t> instance_at; // the pinned player under another instance suffix
+    std::string instance_id;
     for (auto& session : listed.value) {
         if (!session)
             continue;
@@ -56,15 +79,29 @@ std::unique_ptr<MediaSession> select_session(SessionManager& manager,
             continue;
         if (choices)
             add_choice(*choices, *session, id.value);
-        if (pinned && !pinned_at && id.value == *pinned)
+        if (pinned && !pinned_at && id.value == *pinned) {
             pinned_at = remaining.size();
+        } else if (pinned && !instance_at && is_pinned_player(*pinned, id.value)) {
+            instance_at = remaining.size();
+            instance_id = id.value;
+        }
         remaining.push_back(std::move(session));
     }
     if (remaining.empty())
         return nullptr;
 
-    if (pinned_at && remaining[*pinned_at]->playback_status().status != CallStatus::failed)
-        return std::move(remaining[*pinned_at]);
+    if (choices && pinned && !pinned_at && instance_at) {
+        for (auto& choice : *choices) {
+            if (choice.app_id == instance_id) {
+                choice.app_id = *pinned;
+                break;
+            }
+        }
+    }
+    for (const auto at : {pinned_at, instance_at}) {
+        if (at && remaining[*at]->playback_status().status != CallStatus::failed)
+            return std::move(remaining[*at]);
+    }
 
     for (auto& session : remaining) {
         const auto status = session->playback_status();

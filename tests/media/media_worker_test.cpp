@@ -46,10 +46,12 @@ private Q_SLOTS:
 
     void emits_on_the_gui_thread_every_tick();
     void failed_tick_emits_nothing_and_waits_a_pause();
-    void failed_manager_request_ends_polling_for_good();
+    void failed_manager_request_is_tried_again_calmly();
     void unavailable_service_ends_the_thread_at_once();
     void stop_interrupts_the_pause();
     void stop_waits_for_a_hanging_call();
+    void quit_is_bounded_data();
+    void quit_is_bounded();
 
     void command_data();
     void command();
@@ -163,16 +165,28 @@ void TestMediaWorker::failed_tick_emits_nothing_and_waits_a_pause() {
     QVERIFY2(gap < 5s, "the next tick never came");
 }
 
-void TestMediaWorker::failed_manager_request_ends_polling_for_good() {
+void TestMediaWorker::failed_manager_request_is_tried_again_calmly() {
     auto service = std::make_shared<ScriptedMediaService>();
-    service->fail_manager_requests();
+    service->set_sessions({playing("vlc", "Song", "Band")});
+    service->fail_manager_requests(2);
     MediaWorker worker(service);
     Receiver receiver(worker);
     worker.start();
-    QVERIFY(worker.wait(5000));
-    QTest::qWait(600);
-    QVERIFY(receiver.received.empty());
-    QCOMPARE(service->log(), std::vector<std::string>{"request_manager"});
+    QTRY_VERIFY_WITH_TIMEOUT(!receiver.received.empty(), 10000);
+    worker.stop();
+
+    QCOMPARE(receiver.received.front(), snapshot("Song", "Band", "PLAYING"));
+    std::vector<std::chrono::steady_clock::time_point> requests;
+    for (const auto& call : service->calls())
+        if (call.text == "request_manager")
+            requests.push_back(call.at);
+    // Two failed, the third served every tick since.
+    QCOMPARE(requests.size(), std::size_t(3));
+    for (std::size_t i = 1; i < requests.size(); ++i)
+        QVERIFY2(requests[i] - requests[i - 1] >= MediaWorker::REQUEST_RETRY,
+                 "a failed request was tried again too soon");
+    QCOMPARE(service->log()[1], std::string("request_manager"));
+    QCOMPARE(service->log()[3], std::string("sessions"));
 }
 
 void TestMediaWorker::unavailable_service_ends_the_thread_at_once() {
@@ -214,6 +228,42 @@ void TestMediaWorker::stop_waits_for_a_hanging_call() {
     QVERIFY(worker->isFinished());
     worker.reset(); // must not abort: the thread is over
     QCOMPARE(service->count("sessions"), 1);
+}
+
+void TestMediaWorker::quit_is_bounded_data() {
+    QTest::addColumn<QString>("stuck"); // the call that does not return in time; empty: none
+    QTest::addColumn<QString>("word");  // a command given just before Quit; empty: none
+    QTest::addColumn<bool>("ended");    // whether all of the media side could be stopped
+    QTest::newRow("nothing in progress") << ""
+                                         << "" << true;
+    QTest::newRow("a command in progress") << "send pause vlc"
+                                           << "pause" << false;
+    QTest::newRow("the poller's manager request") << "request_manager"
+                                                  << "" << false;
+    QTest::newRow("a tick in progress") << "media_properties vlc"
+                                        << "" << false;
+}
+
+void TestMediaWorker::quit_is_bounded() {
+    QFETCH(QString, stuck);
+    QFETCH(QString, word);
+    QFETCH(bool, ended);
+    auto service = std::make_shared<ScriptedMediaService>();
+    service->set_sessions({playing("vlc")});
+    if (!stuck.isEmpty())
+        service->hang(stuck.toStdString(), 3000ms);
+    MediaWorker worker(service);
+    worker.start();
+    if (!word.isEmpty())
+        worker.send_command(word);
+    const auto awaited = stuck.isEmpty() ? std::string("sessions") : stuck.toStdString();
+    QTRY_VERIFY_WITH_TIMEOUT(service->count(awaited) >= 1, 5000);
+
+    QElapsedTimer quit;
+    quit.start();
+    worker.shut_down();
+    QVERIFY2(quit.elapsed() < 1000, qPrintable(QString::number(quit.elapsed())));
+    QCOMPARE(worker.ended(), ended);
 }
 
 void TestMediaWorker::command_data() {

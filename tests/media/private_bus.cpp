@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <csignal>
+
 namespace nowstrip::testing {
 
 namespace {
@@ -20,6 +22,14 @@ const char* BUS_CONFIG =
     <allow eavesdrop="true"/>
     <allow own="*"/>
   </policy>
+  <!-- As roomy as a desktop session bus, so that hundreds of players fit. -->
+  <limit name="max_completed_connections">100000</limit>
+  <limit name="max_incomplete_connections">10000</limit>
+  <limit name="max_connections_per_user">100000</limit>
+  <limit name="max_pending_service_starts">10000</limit>
+  <limit name="max_names_per_connection">50000</limit>
+  <limit name="max_match_rules_per_connection">50000</limit>
+  <limit name="max_replies_per_connection">50000</limit>
 </busconfig>
 )";
 
@@ -30,6 +40,7 @@ PrivateBus::~PrivateBus() {
 }
 
 void PrivateBus::stop_daemon() {
+    thaw(); // a stopped process does not act on SIGTERM
     if (daemon.state() != QProcess::NotRunning) {
         daemon.terminate();
         if (!daemon.waitForFinished(3000)) {
@@ -66,6 +77,16 @@ bool PrivateBus::start() {
 bool PrivateBus::restart() {
     stop_daemon();
     return start_daemon();
+}
+
+void PrivateBus::freeze() {
+    if (daemon.state() != QProcess::NotRunning)
+        ::kill(static_cast<pid_t>(daemon.processId()), SIGSTOP);
+}
+
+void PrivateBus::thaw() {
+    if (daemon.state() != QProcess::NotRunning)
+        ::kill(static_cast<pid_t>(daemon.processId()), SIGCONT);
 }
 
 bool PrivateBus::start_daemon() {

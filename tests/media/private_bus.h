@@ -21,13 +21,16 @@ public:
     bool start();
     // Stops the daemon and starts a new one at the same address, as when a session bus restarts.
     bool restart();
+    // Without a daemon, the address stays set: a client finds no bus there until start_daemon().
+    void stop_daemon();
+    bool start_daemon();
+    // The daemon stops answering (SIGSTOP) while its socket still accepts, as a hung one does.
+    void freeze();
+    void thaw();
     QString error() const { return problem; }
     QString directory() const { return dir.path(); }
 
 private:
-    bool start_daemon();
-    void stop_daemon();
-
     QTemporaryDir dir;
     QProcess daemon;
     QString problem;

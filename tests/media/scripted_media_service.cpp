@@ -121,9 +121,9 @@ void ScriptedMediaService::set_sessions(std::vector<ScriptedSession> sessions) {
     script({Listing::ok(std::move(sessions))});
 }
 
-void ScriptedMediaService::fail_manager_requests() {
+void ScriptedMediaService::fail_manager_requests(int count) {
     std::lock_guard lock(mutex);
-    manager_fails = true;
+    manager_failures = count;
 }
 
 void ScriptedMediaService::hang(const std::string& text, std::chrono::milliseconds time) {
@@ -155,8 +155,11 @@ bool ScriptedMediaService::available() const {
 std::unique_ptr<SessionManager> ScriptedMediaService::request_manager() {
     record(0, "request_manager");
     std::lock_guard lock(mutex);
-    if (manager_fails)
+    if (manager_failures != 0) {
+        if (manager_failures > 0)
+            --manager_failures;
         return nullptr;
+    }
     return std::make_unique<ScriptedManager>(*this, ++managers);
 }
 

@@ -44,7 +44,8 @@ public:
     // Successive listings, one per call to sessions() on any manager; the last one repeats.
     void script(std::vector<Listing> listings);
     void set_sessions(std::vector<ScriptedSession> sessions);
-    void fail_manager_requests();
+    // The next `count` manager requests fail; every one from now on for -1.
+    void fail_manager_requests(int count = -1);
     // Every call logged as `text` first blocks this long.
     void hang(const std::string& text, std::chrono::milliseconds time);
 
@@ -64,7 +65,7 @@ private:
     mutable std::mutex mutex;
     std::vector<Listing> listings{Listing::ok({})};
     std::size_t listed = 0;
-    bool manager_fails = false;
+    int manager_failures = 0;
     int managers = 0;
     std::map<std::string, std::chrono::milliseconds> hangs;
     std::vector<Call> call_log;

@@ -133,9 +133,31 @@ void TestSessionSelection::pin_data() {
     QTest::newRow("an ignored id never wins, pinned or not")
         << Listing::ok({paused("vlc"), playing("mpv")}) << "mpv"
         << "vlc";
-    QTest::newRow("the id must match whole")
-        << Listing::ok({paused("vlc.instance2"), playing("a")}) << "vlc"
+    QTest::newRow("a restart with a new instance suffix")
+        << Listing::ok({playing("a"), paused("chromium.instance2")}) << "chromium.instance1"
+        << "chromium.instance2";
+    QTest::newRow("the short name and an instance of it")
+        << Listing::ok({playing("a"), paused("vlc.instance2")}) << "vlc"
+        << "vlc.instance2";
+    QTest::newRow("an instance pinned, the short name back")
+        << Listing::ok({playing("a"), paused("vlc")}) << "vlc.instance7"
+        << "vlc";
+    QTest::newRow("the pinned instance itself before another")
+        << Listing::ok({paused("vlc.instance3"), playing("a"), paused("vlc.instance7")})
+        << "vlc.instance7"
+        << "vlc.instance7";
+    QTest::newRow("another instance while the pinned one does not answer")
+        << Listing::ok({session("vlc.instance7", FAILED), paused("vlc.instance3"), playing("a")})
+        << "vlc.instance7"
+        << "vlc.instance3";
+    QTest::newRow("the id must otherwise match whole")
+        << Listing::ok({paused("vlcx"), paused("vlc.beta"), paused("x.vlc"), playing("a")}) << "vlc"
         << "a";
+    for (const char* id : {"vlc.instance", "vlc.instance12a", "vlc.instance-3", "vlc.Instance3",
+                           "vlc.instance3.instance4", "vlcinstance3"})
+        QTest::addRow("not an instance suffix: %s", id)
+            << Listing::ok({paused(id), playing("a")}) << "vlc"
+            << "a";
     QTest::newRow("letter case matters") << Listing::ok({paused("VLC"), playing("a")}) << "vlc"
                                          << "a";
     QTest::newRow("first of two sessions with the pinned id")
@@ -168,6 +190,7 @@ void TestSessionSelection::pin() {
 
 void TestSessionSelection::choices_data() {
     QTest::addColumn<Listing>("listing");
+    QTest::addColumn<QString>("pinned");
     QTest::addColumn<QStringList>("expected"); // "id=name", in list order
 
     auto named = [](const std::string& id, const std::string& name) {
@@ -175,32 +198,41 @@ void TestSessionSelection::choices_data() {
         s.display_name = name;
         return s;
     };
-    QTest::newRow("none") << Listing::ok({}) << QStringList{};
+    QTest::newRow("none") << Listing::ok({}) << QString("a") << QStringList{};
     QTest::newRow("list order, named by display name else id")
         << Listing::ok({named("vlc", "VLC media player"), playing("rhythmbox"), named("b", "B")})
-        << QStringList{"vlc=VLC media player", "rhythmbox=rhythmbox", "b=B"};
+        << QString("a") << QStringList{"vlc=VLC media player", "rhythmbox=rhythmbox", "b=B"};
     QTest::newRow("ignored, unreadable and empty ids left out")
         << Listing::ok({playing("mpv"), with_id("broken", FAILED_ID, PLAYING), paused("lively2"),
                         with_id("blank", EMPTY_ID, PAUSED), paused("vlc")})
-        << QStringList{"vlc=vlc"};
+        << QString("a") << QStringList{"vlc=vlc"};
     QTest::newRow("one entry per id, the first")
         << Listing::ok({named("chromium", "Chromium"), named("chromium", "Other tab")})
-        << QStringList{"chromium=Chromium"};
+        << QString("a") << QStringList{"chromium=Chromium"};
     QTest::newRow("listed whether or not one plays and what is pinned")
-        << Listing::ok({paused("a"), playing("b"), playing("c")})
+        << Listing::ok({paused("a"), playing("b"), playing("c")}) << QString("a")
         << QStringList{"a=a", "b=b", "c=c"};
-    QTest::newRow("listing fails") << Listing::failed() << QStringList{};
+    QTest::newRow("listing fails") << Listing::failed() << QString("a") << QStringList{};
+    QTest::newRow("the pinned player under a new instance suffix, listed as the pin")
+        << Listing::ok({named("vlc.instance9", "VLC"), named("chromium.instance42", "Chromium")})
+        << QString("chromium.instance7")
+        << QStringList{"vlc.instance9=VLC", "chromium.instance7=Chromium"};
+    QTest::newRow("the pinned instance itself: others keep their ids")
+        << Listing::ok({named("chromium.instance42", "Chromium"), named("chromium.instance7", "C")})
+        << QString("chromium.instance7")
+        << QStringList{"chromium.instance42=Chromium", "chromium.instance7=C"};
 }
 
 void TestSessionSelection::choices() {
     QFETCH(Listing, listing);
+    QFETCH(QString, pinned);
     QFETCH(QStringList, expected);
     ScriptedMediaService service;
     service.script({listing});
     auto manager = service.request_manager();
 
     PlayerChoices choices;
-    select_session(*manager, std::string("a"), &choices);
+    select_session(*manager, pinned.toStdString(), &choices);
 
     QStringList got;
     for (const auto& choice : choices)

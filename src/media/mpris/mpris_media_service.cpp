@@ -25,6 +25,8 @@ MprisMediaService::MprisMediaService(MprisTiming mirror_timing)
     : bus_known(session_bus_known())
     , timing(mirror_timing) {}
 
+MprisMediaService::~MprisMediaService() = default;
+
 bool MprisMediaService::available() const {
     return bus_known;
 }
@@ -33,16 +35,25 @@ std::unique_ptr<SessionManager> MprisMediaService::request_manager() {
     std::shared_ptr<MprisMirrorThread> shared;
     {
         std::lock_guard lock(mutex);
-        shared = mirror.lock();
-        if (!shared) {
-            shared = MprisMirrorThread::start_mirror(timing);
-            mirror = shared;
-        }
+        if (stopped)
+            return nullptr;
+        if (!mirror)
+            mirror = MprisMirrorThread::start_mirror(timing);
+        shared = mirror;
     }
-    if (!shared)
+    if (!shared->wait_until_ready(SETTLE_LIMIT)->connected)
         return nullptr;
-    shared->wait_until_settled(SETTLE_LIMIT);
     return std::make_unique<MprisSessionManager>(std::move(shared));
+}
+
+bool MprisMediaService::stop(std::chrono::milliseconds limit) {
+    std::shared_ptr<MprisMirrorThread> shared;
+    {
+        std::lock_guard lock(mutex);
+        stopped = true;
+        shared = mirror;
+    }
+    return !shared || shared->stop(limit);
 }
 
 std::unique_ptr<MediaService> make_platform_media_service() {

@@ -49,6 +49,10 @@ bool single_reply(const QDBusMessage& reply) {
     return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1;
 }
 
+// Views are made at most this often: the poller reads one four times a second and a click reads
+// one, so a flood of signals costs per signal, not per signal and player.
+constexpr qint64 PUBLISH_GAP_MS = 20;
+
 } // namespace
 
 MprisMirror::MprisMirror(MprisMirrorThread& mirror_thread, MprisTiming mirror_timing)
@@ -58,29 +62,48 @@ MprisMirror::MprisMirror(MprisMirrorThread& mirror_thread, MprisTiming mirror_ti
     connect(&resync_timer, &QTimer::timeout, this, &MprisMirror::resync);
     health_timer.setInterval(timing.health_check);
     connect(&health_timer, &QTimer::timeout, this, &MprisMirror::check_health);
+    publish_timer.setSingleShot(true);
+    connect(&publish_timer, &QTimer::timeout, this, &MprisMirror::publish);
+    settle_timer.setSingleShot(true);
+    settle_timer.setInterval(timing.settle);
+    connect(&settle_timer, &QTimer::timeout, this, [this] {
+        settle_passed = true;
+        changed();
+    });
 }
 
 MprisMirror::~MprisMirror() {
     drop_bus();
 }
 
-bool MprisMirror::start() {
+void MprisMirror::start() {
     clock.start();
-    if (!connect_bus())
-        return false;
     resync_timer.start();
     health_timer.start();
-    return true;
+    check_health();
+}
+
+void MprisMirror::check_health() {
+    if (connection && connection->isConnected())
+        return;
+    if (connection)
+        drop_bus();
+    connect_bus();
+    ++attempts;
+    changed();
 }
 
 bool MprisMirror::connect_bus() {
     connection_name = QStringLiteral("nowstrip-mpris-%1").arg(++bus_generation);
+    // Blocks while the bus daemon does not answer; Quit does not wait for it.
     auto bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connection_name);
     if (!bus.isConnected()) {
         QDBusConnection::disconnectFromBus(connection_name);
         return false;
     }
     connection = bus;
+    thread.set_sender(bus);
+    settle_timer.start();
     // Subscribe before listing, so no player can join unseen in between. The pattern has no dot
     // before the star: with one, Qt 6.4 makes a match rule that the bus daemon rejects.
     watcher = new QDBusServiceWatcher(QStringLiteral("org.mpris.MediaPlayer2*"), bus,
@@ -97,6 +120,7 @@ void MprisMirror::drop_bus() {
     delete watcher;
     watcher = nullptr;
     if (connection) {
+        thread.set_sender(std::nullopt);
         connection.reset();
         QDBusConnection::disconnectFromBus(connection_name);
     }
@@ -104,17 +128,9 @@ void MprisMirror::drop_bus() {
     players.clear();
     owners_pending = 0;
     listed = false;
-}
-
-void MprisMirror::check_health() {
-    if (connection && connection->isConnected())
-        return;
-    if (connection) {
-        drop_bus();
-        publish();
-    }
-    if (connect_bus())
-        publish();
+    settle_timer.stop();
+    settle_passed = false;
+    settled = false;
 }
 
 template <typename Done> void MprisMirror::when_answered(const QDBusPendingCall& call, Done done) {
@@ -128,86 +144,89 @@ template <typename Done> void MprisMirror::when_answered(const QDBusPendingCall&
 }
 
 void MprisMirror::list_players() {
-    when_answered(
-        connection->asyncCall(bus_call(QStringLiteral("ListNames")), MPRIS_CALL_TIMEOUT_MS),
-        [this](const QDBusMessage& reply) {
-            listed = true;
-            if (!single_reply(reply)) {
-                publish();
-                return;
-            }
-            const auto names = reply.arguments().first().toStringList();
-            const QSet<QString> present(names.begin(), names.end());
-            // A player whose leaving went unseen.
-            std::erase_if(players,
-                          [&](const auto& entry) { return !present.contains(entry.first); });
-            for (const auto& name : names) {
-                if (is_player_name(name) && !players.count(name))
-                    ask_owner(name);
-            }
-            publish();
-        });
+    when_answered(connection->asyncCall(bus_call(QStringLiteral("ListNames")),
+                                        static_cast<int>(timing.read_limit.count())),
+                  [this](const QDBusMessage& reply) {
+                      listed = true;
+                      if (!single_reply(reply)) {
+                          changed();
+                          return;
+                      }
+                      const auto names = reply.arguments().first().toStringList();
+                      const QSet<QString> present(names.begin(), names.end());
+                      // A player whose leaving went unseen.
+                      for (const auto& name : players.names()) {
+                          if (!present.contains(name))
+                              players.erase(name);
+                      }
+                      for (const auto& name : names) {
+                          if (is_player_name(name) && !players.find(name))
+                              ask_owner(name);
+                      }
+                      changed();
+                  });
 }
 
 void MprisMirror::ask_owner(const QString& name) {
     auto request = bus_call(QStringLiteral("GetNameOwner"));
     request << name;
     ++owners_pending;
-    when_answered(connection->asyncCall(request, MPRIS_CALL_TIMEOUT_MS),
+    when_answered(connection->asyncCall(request, static_cast<int>(timing.read_limit.count())),
                   [this, name](const QDBusMessage& reply) {
                       --owners_pending;
                       // One that left since the listing is simply not there any more.
-                      if (single_reply(reply) && !players.count(name))
+                      if (single_reply(reply) && !players.find(name))
                           add_player(name, reply.arguments().first().toString());
-                      publish();
+                      changed();
                   });
 }
 
 void MprisMirror::add_player(const QString& name, const QString& owner) {
-    Entry entry;
-    entry.player.bus_name = name;
-    entry.player.owner = owner;
-    entry.player.order = join_order(owner);
-    entry.player.order.push_back(++learnt);
-    entry.generation = ++next_generation;
-    players[name] = std::move(entry);
+    MprisPlayer player;
+    player.bus_name = name;
+    player.owner = owner;
+    player.order = join_order(owner);
+    player.order.push_back(++learnt);
+    players.add(std::move(player), ++next_generation);
     read_player(name);
     read_identity(name);
 }
 
 void MprisMirror::read_player(const QString& name) {
-    auto& entry = players.at(name);
-    if (entry.read_pending)
+    auto* entry = players.find(name);
+    if (!entry || entry->read_pending)
         return; // never more than one read in flight for a player that does not answer
-    entry.read_pending = true;
+    entry->read_pending = true;
     auto request =
         QDBusMessage::createMethodCall(name, MPRIS_PATH, PROPERTIES, QStringLiteral("GetAll"));
     request << MPRIS_PLAYER;
-    when_answered(connection->asyncCall(request, MPRIS_CALL_TIMEOUT_MS),
-                  [this, name, generation = entry.generation](const QDBusMessage& reply) {
-                      const auto found = players.find(name);
-                      if (found == players.end() || found->second.generation != generation)
+    when_answered(connection->asyncCall(request, static_cast<int>(timing.read_limit.count())),
+                  [this, name, generation = entry->generation](const QDBusMessage& reply) {
+                      auto* read = players.find(name);
+                      if (!read || read->generation != generation)
                           return;
-                      auto& read = found->second;
-                      read.read_pending = false;
-                      read.first_read_done = true;
-                      auto& player = read.player;
+                      read->read_pending = false;
+                      players.first_read_done(*read);
+                      auto& player = read->player;
                       if (single_reply(reply)) {
                           const auto properties = property_map_of(reply.arguments().first());
                           player.status = playback_status_of(properties);
                           player.properties = media_properties_of(properties);
-                          read.last_good_read = clock.elapsed();
                       } else if (reply.type() == QDBusMessage::ErrorMessage &&
                                  means_no_property(reply.errorName())) {
                           player.status = Reply<int>::absent();
                           player.properties = Reply<MediaProperties>::absent();
-                          read.last_good_read = clock.elapsed();
                       } else {
-                          // Timed out or went wrong: reads as failed until a later read or signal.
-                          player.status = Reply<int>::failed();
-                          player.properties = Reply<MediaProperties>::failed();
+                          // Late or refused: what it said before stands, and it is asked again at
+                          // the next look. A player that never answered still reads as failed.
+                          read->read_failed = true;
+                          changed();
+                          return;
                       }
-                      publish();
+                      read->read_failed = false;
+                      read->last_good_read = clock.elapsed();
+                      players.touch(*read);
+                      changed();
                   });
 }
 
@@ -216,11 +235,10 @@ void MprisMirror::read_identity(const QString& name) {
         QDBusMessage::createMethodCall(name, MPRIS_PATH, PROPERTIES, QStringLiteral("Get"));
     request << MPRIS_ROOT << QStringLiteral("Identity");
     when_answered(
-        connection->asyncCall(request, MPRIS_CALL_TIMEOUT_MS),
-        [this, name, generation = players.at(name).generation](const QDBusMessage& reply) {
-            const auto found = players.find(name);
-            if (found == players.end() || found->second.generation != generation ||
-                !single_reply(reply))
+        connection->asyncCall(request, static_cast<int>(timing.read_limit.count())),
+        [this, name, generation = players.find(name)->generation](const QDBusMessage& reply) {
+            auto* found = players.find(name);
+            if (!found || found->generation != generation || !single_reply(reply))
                 return;
             const auto value = reply.arguments().first();
             if (value.metaType() != QMetaType::fromType<QDBusVariant>())
@@ -228,8 +246,9 @@ void MprisMirror::read_identity(const QString& name) {
             const auto identity = qvariant_cast<QDBusVariant>(value).variant();
             if (identity.metaType() != QMetaType::fromType<QString>())
                 return;
-            found->second.player.identity = identity.toString();
-            publish();
+            found->player.identity = identity.toString();
+            players.touch(*found);
+            changed();
         });
 }
 
@@ -241,36 +260,43 @@ void MprisMirror::owner_changed(const QString& name, const QString& /*old_owner*
     players.erase(name);
     if (!new_owner.isEmpty())
         add_player(name, new_owner);
-    publish();
+    changed();
 }
 
 void MprisMirror::properties_changed(const QDBusMessage& message) {
+    // Several names on one connection are one object: the signal is theirs alike. A sender that
+    // owns no player's name costs this look-up and nothing more.
+    if (!players.owns_a_player(message.service()))
+        return;
     const auto args = message.arguments();
     if (args.size() < 2 || args.at(0).toString() != MPRIS_PLAYER)
         return;
-    const auto changed = property_map_of(args.at(1));
+    const auto changed_values = property_map_of(args.at(1));
     const auto invalidated =
         args.size() > 2 && args.at(2).metaType() == QMetaType::fromType<QStringList>()
             ? args.at(2).toStringList()
             : QStringList();
-    bool any = false;
-    // Several names on one connection are one object: the signal is theirs alike.
-    for (auto& [name, entry] : players) {
-        if (entry.player.owner != message.service())
-            continue;
-        if (changed.contains(PLAYBACK_STATUS)) {
-            entry.player.status = playback_status_of(changed);
-            any = true;
-        }
-        if (changed.contains(METADATA)) {
-            entry.player.properties = media_properties_of(changed);
-            any = true;
-        }
-        if (invalidated.contains(PLAYBACK_STATUS) || invalidated.contains(METADATA))
-            read_player(name);
-    }
-    if (any)
-        publish();
+    const bool has_status = changed_values.contains(PLAYBACK_STATUS);
+    const bool has_metadata = changed_values.contains(METADATA);
+    const auto status = has_status ? playback_status_of(changed_values) : Reply<int>();
+    const auto properties =
+        has_metadata ? media_properties_of(changed_values) : Reply<MediaProperties>();
+    const bool reread = invalidated.contains(PLAYBACK_STATUS) || invalidated.contains(METADATA);
+    std::vector<QString> to_read;
+    players.for_each_owned_by(message.service(), [&](Entry& entry) {
+        if (has_status)
+            entry.player.status = status;
+        if (has_metadata)
+            entry.player.properties = properties;
+        if (has_status || has_metadata)
+            players.touch(entry);
+        if (reread)
+            to_read.push_back(entry.player.bus_name);
+    });
+    for (const auto& name : to_read)
+        read_player(name);
+    if (has_status || has_metadata)
+        changed();
 }
 
 void MprisMirror::resync() {
@@ -282,34 +308,33 @@ void MprisMirror::resync() {
         last_listing = now;
         list_players();
     }
-    for (auto& [name, entry] : players) {
+    for (const auto& name : players.names()) {
+        const auto* entry = players.find(name);
         const bool stale =
-            !entry.last_good_read || now - *entry.last_good_read >= timing.resync_age.count();
-        const bool failed = entry.player.status.status == CallStatus::failed ||
-                            entry.player.properties.status == CallStatus::failed;
-        if (stale || failed)
+            !entry->last_good_read || now - *entry->last_good_read >= timing.resync_age.count();
+        if (stale || entry->read_failed)
             read_player(name);
     }
 }
 
-void MprisMirror::send(const QString& bus_name, const QString& method) {
-    if (!connection)
+void MprisMirror::changed() {
+    if (publish_timer.isActive())
         return;
-    // Sent without waiting: whether the player took it shows in its next signal.
-    connection->send(QDBusMessage::createMethodCall(bus_name, MPRIS_PATH, MPRIS_PLAYER, method));
+    // A timer fires only after the events already waiting: a burst makes one view.
+    const qint64 since = clock.elapsed() - last_publish;
+    publish_timer.start(static_cast<int>(std::max<qint64>(0, PUBLISH_GAP_MS - since)));
 }
 
 void MprisMirror::publish() {
+    last_publish = clock.elapsed();
     auto view = std::make_shared<MprisView>();
     view->connected = connection.has_value();
-    bool settled = listed && owners_pending == 0;
-    for (const auto& [name, entry] : players) {
-        view->players.push_back(std::make_shared<const MprisPlayer>(entry.player));
-        settled = settled && entry.first_read_done;
-    }
-    std::sort(view->players.begin(), view->players.end(),
-              [](const auto& a, const auto& b) { return a->order < b->order; });
-    thread.publish(std::move(view), settled || !connection);
+    view->attempts = attempts;
+    settled = settled || (connection &&
+                          (settle_passed || (listed && owners_pending == 0 && players.all_read())));
+    view->settled = settled;
+    view->players = players.view();
+    thread.publish(std::move(view));
 }
 
 } // namespace nowstrip

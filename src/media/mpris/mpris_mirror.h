@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mpris_player.h"
+#include "mpris_player_table.h"
 #include "mpris_timing.h"
 
 #include <QDBusConnection>
@@ -9,7 +9,6 @@
 #include <QString>
 #include <QTimer>
 
-#include <map>
 #include <optional>
 
 class QDBusMessage;
@@ -20,39 +19,31 @@ namespace nowstrip {
 
 class MprisMirrorThread;
 
-// Longest wait for any one reply, so that a player that never answers costs at most this much.
-inline constexpr int MPRIS_CALL_TIMEOUT_MS = 500;
-
 // Keeps a copy of every MPRIS player's state, current by the bus's own signals: owner changes for
 // players joining and leaving, PropertiesChanged for their status and metadata. Players are read
-// whole once when they join, when a signal only invalidates, and now and then as a safety net.
-// Lives on the mirror thread; every call is asynchronous.
+// whole once when they join, when a signal only invalidates, and now and then as a safety net; a
+// read that fails or comes late leaves what the player said before standing. Lives on the mirror
+// thread; every call is asynchronous.
 class MprisMirror : public QObject {
     Q_OBJECT
 public:
     MprisMirror(MprisMirrorThread& thread, MprisTiming timing);
     ~MprisMirror() override;
 
-    // Connects, subscribes and asks for the players; false when the bus cannot be reached.
-    bool start();
-    void send(const QString& bus_name, const QString& method);
+    // Tries to connect and keeps trying while the bus cannot be reached.
+    void start();
+    // Tries to connect now, unless connected.
+    void check_health();
 
 private Q_SLOTS:
     void owner_changed(const QString& name, const QString& old_owner, const QString& new_owner);
     void properties_changed(const QDBusMessage& message);
 
 private:
-    struct Entry {
-        MprisPlayer player;
-        quint64 generation = 0; // a reply for an earlier owner or read is dropped
-        bool read_pending = false;
-        bool first_read_done = false;
-        std::optional<qint64> last_good_read; // on `clock`, ms
-    };
+    using Entry = MprisPlayerTable::Entry;
 
     bool connect_bus();
     void drop_bus();
-    void check_health();
     void resync();
     void list_players();
     void ask_owner(const QString& name);
@@ -61,6 +52,9 @@ private:
     void read_identity(const QString& name);
     // Calls `done` with the reply on this thread, unless the bus was replaced meanwhile.
     template <typename Done> void when_answered(const QDBusPendingCall& call, Done done);
+    // Publishes once this pass of the event loop has handled what is already waiting, and not
+    // sooner than PUBLISH_GAP_MS after the last view, so that a burst of signals makes one view.
+    void changed();
     void publish();
 
     MprisMirrorThread& thread;
@@ -71,12 +65,18 @@ private:
     quint64 bus_generation = 0;
     quint64 next_generation = 0;
     qulonglong learnt = 0; // names learnt so far, to order names of one connection
+    quint64 attempts = 0;  // connection attempts made
     int owners_pending = 0;
     bool listed = false;
-    qint64 last_listing = 0; // on `clock`, ms
-    std::map<QString, Entry> players;
+    bool settle_passed = false;     // players that have not answered by now read as failed
+    bool settled = false;           // since this connection was made
+    qint64 last_listing = 0;        // on `clock`, ms
+    qint64 last_publish = -1000000; // on `clock`, ms
+    MprisPlayerTable players;
     QTimer resync_timer;
     QTimer health_timer;
+    QTimer settle_timer;
+    QTimer publish_timer;
     QElapsedTimer clock;
 };
 

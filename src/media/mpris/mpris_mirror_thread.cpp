@@ -1,7 +1,10 @@
 #include "mpris_mirror_thread.h"
 
 #include "mpris_mirror.h"
+#include "mpris_names.h"
 
+#include <QDBusMessage>
+#include <QDeadlineTimer>
 #include <QMetaObject>
 
 namespace nowstrip {
@@ -10,65 +13,82 @@ std::shared_ptr<MprisMirrorThread> MprisMirrorThread::start_mirror(MprisTiming t
     std::shared_ptr<MprisMirrorThread> thread(new MprisMirrorThread(timing));
     thread->setObjectName(QStringLiteral("nowstrip-mpris"));
     thread->start();
-    std::unique_lock lock(thread->mutex);
-    thread->settled_wake.wait(lock, [&] { return thread->started; });
-    if (!thread->start_connected)
-        return nullptr; // the destructor stops the thread
     return thread;
 }
 
 MprisMirrorThread::~MprisMirrorThread() {
-    quit();
-    wait();
+    stop(std::chrono::milliseconds::max());
 }
 
 void MprisMirrorThread::run() {
     MprisMirror follower(*this, timing);
-    const bool connected = follower.start();
     {
         std::lock_guard lock(mutex);
-        started = true;
-        start_connected = connected;
-        if (connected)
-            mirror = &follower;
+        mirror = &follower;
     }
-    settled_wake.notify_all();
-    if (connected)
-        exec();
+    follower.start();
+    // Returns at once when stopped meanwhile.
+    exec();
     std::lock_guard lock(mutex);
     mirror = nullptr;
 }
 
 std::shared_ptr<const MprisView> MprisMirrorThread::view() const {
-    std::lock_guard lock(mutex);
-    return current;
+    return current.get();
 }
 
-void MprisMirrorThread::wait_until_settled(std::chrono::milliseconds limit) const {
-    std::unique_lock lock(mutex);
-    settled_wake.wait_for(lock, limit, [this] { return settled; });
+std::shared_ptr<const MprisView>
+MprisMirrorThread::wait_until_ready(std::chrono::milliseconds limit) {
+    const auto now = current.get();
+    const auto seen = now->attempts;
+    // The first attempt is under way from the start.
+    if (!now->connected && seen > 0 && !attempt_asked.exchange(true)) {
+        std::lock_guard lock(mutex);
+        if (auto* follower = static_cast<MprisMirror*>(mirror)) {
+            QMetaObject::invokeMethod(
+                follower,
+                [this, follower] {
+                    attempt_asked = false;
+                    follower->check_health();
+                },
+                Qt::QueuedConnection);
+        } else {
+            attempt_asked = false;
+        }
+    }
+    return current.wait_until(
+        [seen](const MprisView& view) {
+            return view.connected ? view.settled : view.attempts > seen;
+        },
+        limit);
 }
 
 bool MprisMirrorThread::send(const QString& bus_name, const QString& method) {
-    std::lock_guard lock(mutex);
-    if (!mirror || !current->connected)
-        return false;
-    // Posting only queues an event; the mirror sends the call on its own thread.
-    auto* follower = static_cast<MprisMirror*>(mirror);
-    QMetaObject::invokeMethod(
-        follower, [follower, bus_name, method] { follower->send(bus_name, method); },
-        Qt::QueuedConnection);
-    return true;
-}
-
-void MprisMirrorThread::publish(std::shared_ptr<const MprisView> view, bool is_settled) {
+    std::optional<QDBusConnection> bus;
     {
         std::lock_guard lock(mutex);
-        current = std::move(view);
-        settled = settled || is_settled;
+        bus = sender;
     }
-    if (is_settled)
-        settled_wake.notify_all();
+    if (!bus || current.is_closed())
+        return false;
+    // Straight onto the connection: a command never queues behind the players' signals.
+    return bus->send(QDBusMessage::createMethodCall(bus_name, MPRIS_PATH, MPRIS_PLAYER, method));
+}
+
+bool MprisMirrorThread::stop(std::chrono::milliseconds limit) {
+    current.close();
+    quit();
+    return wait(limit == std::chrono::milliseconds::max() ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                                          : QDeadlineTimer(limit));
+}
+
+void MprisMirrorThread::publish(std::shared_ptr<const MprisView> view) {
+    current.publish(std::move(view));
+}
+
+void MprisMirrorThread::set_sender(std::optional<QDBusConnection> bus) {
+    std::lock_guard lock(mutex);
+    sender = std::move(bus);
 }
 
 } // namespace nowstrip

@@ -2,14 +2,17 @@
 
 #include "mpris_player.h"
 #include "mpris_timing.h"
+#include "published_view.h"
 
+#include <QDBusConnection>
 #include <QString>
 #include <QThread>
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class QObject;
@@ -19,29 +22,39 @@ namespace nowstrip {
 // What the players are as of now, in join order; not connected while the bus is lost.
 struct MprisView {
     bool connected = false;
+    // Connected, and the players there at the time have been read once (or did not answer in
+    // time).
+    bool settled = false;
+    std::uint64_t attempts = 0; // connection attempts finished so far
     std::vector<std::shared_ptr<const MprisPlayer>> players;
 };
 
 // Runs the mirror of the MPRIS players on a thread of its own, with an event loop that serves the
-// bus's signals and replies. Every other thread only reads the last published view and posts
-// commands, so none of them ever waits on a player.
+// bus's signals and replies, for as long as the program runs: it connects in the background and
+// again whenever the bus comes back. Every other thread only reads the last published view and
+// sends commands, so none of them ever waits on a player or on the bus.
 class MprisMirrorThread : public QThread {
     Q_OBJECT
 public:
-    // Started and connected; null when the bus cannot be reached at all.
     static std::shared_ptr<MprisMirrorThread> start_mirror(MprisTiming timing);
+    // Waits for the thread however long it takes: stop it first.
     ~MprisMirrorThread() override;
 
     std::shared_ptr<const MprisView> view() const;
-    // Waits until the first listing has been read (every player answered or timed out), at most
-    // `limit`. Never call it on the GUI thread.
-    void wait_until_settled(std::chrono::milliseconds limit) const;
-    // Posts a Player method call to the named player without waiting for its reply; false when the
-    // bus is lost.
+    // Unless connected, asks for a connection attempt now, then waits at most `limit` until the
+    // view is settled or that attempt has failed, or the mirror stops. The view then. Never call
+    // it on the GUI thread.
+    std::shared_ptr<const MprisView> wait_until_ready(std::chrono::milliseconds limit);
+    // Sends a Player method call to the named player without waiting for its reply, from the
+    // calling thread; false when the bus is lost.
     bool send(const QString& bus_name, const QString& method);
+    // Ends the mirror and waits at most `limit`; false while it is still held in a connection
+    // attempt to a bus daemon that does not answer.
+    bool stop(std::chrono::milliseconds limit);
 
     // Used by the mirror on this thread.
-    void publish(std::shared_ptr<const MprisView> view, bool settled);
+    void publish(std::shared_ptr<const MprisView> view);
+    void set_sender(std::optional<QDBusConnection> bus);
 
 protected:
     void run() override;
@@ -51,13 +64,11 @@ private:
         : timing(mirror_timing) {}
 
     const MprisTiming timing;
+    PublishedView<MprisView> current;
+    std::atomic<bool> attempt_asked{false};
 
     mutable std::mutex mutex;
-    mutable std::condition_variable settled_wake;
-    std::shared_ptr<const MprisView> current = std::make_shared<MprisView>();
-    bool settled = false;
-    bool started = false;
-    bool start_connected = false;
+    std::optional<QDBusConnection> sender;
     QObject* mirror = nullptr; // lives on this thread; null before it starts and after it ends
 };
 

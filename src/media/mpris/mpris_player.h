@@ -16,7 +16,8 @@ struct MprisPlayer {
     // The owner's join order (":1.42" -> {1, 42}), then the order the mirror learnt the name.
     std::vector<qulonglong> order;
     QString identity; // the player's own display name; empty until read
-    // Failed while the last read failed, timed out or has not answered yet.
+    // Each failed until the player has first told it, by a read or a signal; a later read that
+    // fails leaves it as it was.
     Reply<int> status;
     Reply<MediaProperties> properties;
 };

@@ -14,6 +14,12 @@ struct MprisTiming {
     std::chrono::milliseconds resync_age{30000};
     // How often a lost bus is looked for and reconnected.
     std::chrono::milliseconds health_check{1000};
+    // Longest wait for a reply, as long as D-Bus's own default: nothing waits on these calls, and
+    // a slow player's late answer still counts.
+    std::chrono::milliseconds read_limit{25000};
+    // After connecting, how long the players found have to answer before a player that has not
+    // is shown as failed and managers are handed out without waiting for it.
+    std::chrono::milliseconds settle{750};
 };
 
 } // namespace nowstrip
