@@ -9,9 +9,9 @@ namespace nowstrip {
 
 class SliderRow;
 
-// The slider of a menu row, as assistive tools see it: named by the row's label, a child of the
-// row, focused while the row is highlighted (the keyboard stays with the menu), and moved by a
-// tool the way a user moves it, so the change is saved.
+// The slider of a menu row: named by the row's label, a child of the row's entry
+// (MenuEntryAccessible), focused while the row is highlighted (the keyboard stays with the menu),
+// and moved by a tool the way a user moves it, so the change is saved.
 class MenuSliderAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit MenuSliderAccessible(QSlider* slider);
