@@ -61,12 +61,13 @@ QString slider_style(bool rounded_groove) {
                           "}\n");
 }
 
-// A row's label on the left of its slider.
+// A row's label on the left of its slider, which it names.
 QHBoxLayout* lay_out_row(SliderRow* row, const QString& label) {
     auto* row_layout = new QHBoxLayout(row);
     row_layout->setContentsMargins(15, 4, 15, 4);
     auto* text = new QLabel(label);
     text->setStyleSheet(LABEL_STYLE);
+    text->setBuddy(row->slider());
     row_layout->addWidget(text);
     row_layout->addWidget(row->slider());
     return row_layout;

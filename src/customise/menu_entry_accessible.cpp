@@ -44,8 +44,6 @@ int MenuEntryAccessible::indexOfChild(const QAccessibleInterface* child) const {
 }
 
 QString MenuEntryAccessible::text(QAccessible::Text t) const {
-    if (t == QAccessible::Value && row())
-        return QString::number(row()->slider()->value());
     if (t != QAccessible::Name)
         return QString();
     // The entry shows "&&" as one "&".

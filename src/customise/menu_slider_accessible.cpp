@@ -23,14 +23,6 @@ QAccessibleInterface* MenuSliderAccessible::parent() const {
     return QAccessible::queryAccessibleInterface(row()->action());
 }
 
-QString MenuSliderAccessible::text(QAccessible::Text t) const {
-    if (t == QAccessible::Name)
-        return row()->label();
-    if (t == QAccessible::Value)
-        return QString::number(slider()->value());
-    return QAccessibleWidget::text(t);
-}
-
 QAccessible::State MenuSliderAccessible::state() const {
     QAccessible::State s = QAccessibleWidget::state();
     // The menu keeps the keyboard and hands the arrows on to the highlighted row.

@@ -40,10 +40,6 @@ SliderRow* SliderRow::of(const QObject* action_or_slider) {
     return nullptr;
 }
 
-QString SliderRow::label() const {
-    return action_->text();
-}
-
 bool SliderRow::highlighted() const {
     return menu_->activeAction() == action_;
 }

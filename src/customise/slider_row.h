@@ -32,7 +32,6 @@ public:
     QMenu* menu() const { return menu_; }
     QWidgetAction* action() const { return action_; }
     QSlider* slider() const { return slider_; }
-    QString label() const;
     bool highlighted() const;
     // Moves the slider as a user would, saved when adjusting ends.
     void adjust_to(int position);
