@@ -57,8 +57,8 @@ QRect MenuEntryAccessible::rect() const {
 }
 
 QAccessible::Role MenuEntryAccessible::role() const {
-    // A menu item cannot tell a tool that it can be checked: the toolkit passes no "checkable"
-    // state on, so a choice says it by its role.
+    // The toolkit's own menu item tells whether it is checked, never that it can be: a choice
+    // says so by its role.
     return row() ? QAccessible::MenuItem : QAccessible::CheckBox;
 }
 

@@ -67,6 +67,7 @@ bool SliderRow::eventFilter(QObject* watched, QEvent* event) {
 
 void SliderRow::paintEvent(QPaintEvent*) {
     // The menu draws no entry behind a widget of its own, so the row draws the menu's highlight.
+    // The menu repaints an entry's place whenever the highlight comes or goes, this row included.
     if (!highlighted())
         return;
     QStyleOptionMenuItem option;
@@ -79,8 +80,6 @@ void SliderRow::paintEvent(QPaintEvent*) {
 }
 
 void SliderRow::on_hovered(QAction* hovered) {
-    // Every change of highlight passes through here: draw this row with or without it.
-    update();
     if (hovered != action_ || !QAccessible::isActive())
         return;
     // The menu announces the row; after that, the listener is told the keyboard acts on the

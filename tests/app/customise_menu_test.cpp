@@ -404,10 +404,14 @@ void CustomiseMenuTest::keyboard_highlights_a_slider_row_like_any_other() {
         QWidgetAction* row = row_action(rows, "Opacity");
         QCOMPARE(rows->activeAction(), row);
         QAction* color = entry(rows, "Change Color...");
-        // The left margin of a row, where no label or slider is drawn.
+        // The left margin of a row, where no label or slider is drawn, as it is on the screen.
         const auto margin = [&](QAction* action) {
+            QTest::qWait(50);
             const QRect rect = rows->actionGeometry(action);
-            return rows->grab().toImage().pixelColor(rect.left() + 3, rect.center().y());
+            return rows->screen()
+                ->grabWindow(rows->winId())
+                .toImage()
+                .pixelColor(rect.left() + 3, rect.center().y());
         };
 
         const QColor row_on = margin(row);
@@ -420,6 +424,12 @@ void CustomiseMenuTest::keyboard_highlights_a_slider_row_like_any_other() {
         QCOMPARE(row_off, color_off);
         QCOMPARE(row_on, color_on);
         QVERIFY(row_on != row_off);
+
+        // Back up onto the row, then the pointer leaves the menu: nothing is highlighted.
+        QTest::keyClick(rows, Qt::Key_Up);
+        QCOMPARE(margin(row), row_on);
+        rows->setActiveAction(nullptr);
+        QCOMPARE(margin(row), row_off);
     }));
 }
 
