@@ -57,7 +57,8 @@ public:
     const SettingsRecord& settings() const override { return settings_; }
     PlaybackState current_status() const { return current_status_; }
     const QStringList& loaded_fonts() const override { return loaded_fonts_; }
-    MediaWorker& worker() const { return *worker_; }
+    // The poller, for tests that stop it or wait for its commands.
+    MediaWorker& worker() { return *worker_; }
 
     // The widgets init_ui builds; the window's own layout is layout().
     QWidget* left() const { return left_; }
