@@ -49,9 +49,9 @@ int main(int argc, char* argv[]) {
     widget->show();
     QElapsedTimer wait;
     wait.start();
-    while (widget->lbl_title->full_text != QLatin1String("good") && wait.elapsed() < 10000)
+    while (widget->lbl_title()->full_text != QLatin1String("good") && wait.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (widget->lbl_title->full_text != QLatin1String("good")) {
+    if (widget->lbl_title()->full_text != QLatin1String("good")) {
         std::fprintf(stderr, "the playing player was never shown\n");
         return 1;
     }
@@ -59,20 +59,20 @@ int main(int argc, char* argv[]) {
     std::vector<double> ms;
     for (int i = 0; i < clicks; ++i) {
         // Each click toggles from the status shown, as a user would: wait for it to settle.
-        const QString before = widget->current_status;
+        const PlaybackState before = widget->current_status();
         QElapsedTimer click;
         click.start();
-        widget->btn_play->click();
+        widget->btn_play()->click();
         ms.push_back(static_cast<double>(click.nsecsElapsed()) / 1e6);
         wait.restart();
-        while (widget->current_status == before && wait.elapsed() < 3000)
+        while (widget->current_status() == before && wait.elapsed() < 3000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     // The clicks reached the player: its status is what an odd number of toggles leaves.
     wait.restart();
-    while (widget->current_status != QLatin1String("PAUSED") && wait.elapsed() < 5000)
+    while (widget->current_status() != PlaybackState::paused && wait.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    std::printf("after the clicks the player is %s\n", qPrintable(widget->current_status));
+    std::printf("after the clicks the player is %s\n", status_word(widget->current_status()));
     std::sort(ms.begin(), ms.end());
     std::printf("GUI thread per click, 5 silent players ahead: median %.4f ms, max %.4f ms (%d "
                 "clicks)\n",

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "customise_target.h"
+#include "idle_hider.h"
 #include "media_worker.h"
 #include "now_playing.h"
 #include "settings_record.h"
+#include "window_drag.h"
 
-#include <QPointF>
-#include <QRect>
 #include <QStringList>
 #include <QWidget>
 
@@ -15,7 +16,6 @@
 
 class QFrame;
 class QHBoxLayout;
-class QTimer;
 class QVBoxLayout;
 
 namespace nowstrip {
@@ -25,12 +25,11 @@ class ShadowButton;
 class ShadowLabel;
 
 // The strip: a frameless, translucent window with the NOW / PLAYING caption, the transport
-// buttons, a divider and the artist and title rows.
-class MediaWidget : public QWidget {
+// buttons, a divider and the artist and title rows. Shows what the poller delivers, sends what
+// the buttons ask, moves and widens by drag, and is customised through its right-click menu.
+class MediaWidget : public QWidget, private CustomiseTarget {
     Q_OBJECT
 public:
-    static constexpr int BASE_ARTIST_SIZE = 24;
-    static constexpr int BASE_TITLE_SIZE = 36;
     static constexpr int HEIGHT = 180;
 
     // The settings file and fonts folder live beside the executable, or in the user's
@@ -43,58 +42,38 @@ public:
 
     static QString get_base_path();
 
-    void load_settings();
-    void save();
+    void save() override;
     void apply_style();
     void update_data(const NowPlaying& snapshot);
     void handle_play_pause();
+    void upd_set(const std::string& key, const SettingsRecord& value, bool commit) override;
+    void choose_color() override;
+    void choose_player(const std::optional<QString>& app_id) override;
+    void set_always_on_top(bool on) override;
+    void set_hide_when_idle(bool on) override;
 
-    QString base_path;
-    SettingsRecord settings;
-    QString current_status = QStringLiteral("IDLE");
-    QStringList loaded_fonts;
-    std::unique_ptr<MediaWorker> worker;
+    // The window's state, to read.
+    const QString& base_path() const { return base_path_; }
+    const SettingsRecord& settings() const override { return settings_; }
+    PlaybackState current_status() const { return current_status_; }
+    const QStringList& loaded_fonts() const override { return loaded_fonts_; }
+    // The poller, for tests that stop it or wait for its commands.
+    MediaWorker& worker() { return *worker_; }
 
-    QHBoxLayout* layout = nullptr;
-    QWidget* left = nullptr;
-    QVBoxLayout* left_layout = nullptr;
-    ShadowLabel* lbl_status = nullptr;
-    QWidget* btn_box = nullptr;
-    QHBoxLayout* btn_layout = nullptr;
-    ShadowButton* btn_prev = nullptr;
-    ShadowButton* btn_play = nullptr;
-    ShadowButton* btn_next = nullptr;
-    QFrame* line = nullptr;
-    QWidget* right = nullptr;
-    QVBoxLayout* right_layout = nullptr;
-    MarqueeLabel* lbl_artist = nullptr;
-    MarqueeLabel* lbl_title = nullptr;
-
-    // Drag to move and resize.
-    enum class DragMode { move, resize };
-    // The rightmost pixel columns (x > width - RESIZE_ZONE) resize instead of moving.
-    static constexpr int RESIZE_ZONE = 20;
-    static constexpr int MIN_DRAG_WIDTH = 450;
-    std::optional<DragMode> drag_mode;
-    QPointF drag_start_pos;
-    QRect drag_start_geo;
-
-    // Fonts folder and the customisation menu.
-    void load_fonts();
-    void upd_set(const std::string& key, const SettingsRecord& value, bool commit = true);
-    void choose_color();
-
-    // The Player submenu and the two switches of Appearance.
-    // How long nothing must have played before the strip hides, when asked to.
-    static constexpr int IDLE_HIDE_MS = 5000;
-    // Pins the player with this application id, or none for the automatic rule; saved.
-    void choose_player(const std::optional<QString>& app_id);
-    // Applied at once, in place, and saved.
-    void set_always_on_top(bool on);
-    void set_hide_when_idle(bool on);
-    // True while the strip is hidden because nothing plays.
-    bool hidden_while_idle = false;
-    QTimer* idle_timer = nullptr;
+    // The widgets init_ui builds; the window's own layout is layout().
+    QWidget* left() const { return left_; }
+    QVBoxLayout* left_layout() const { return left_layout_; }
+    ShadowLabel* lbl_status() const { return lbl_status_; }
+    QWidget* btn_box() const { return btn_box_; }
+    QHBoxLayout* btn_layout() const { return btn_layout_; }
+    ShadowButton* btn_prev() const { return btn_prev_; }
+    ShadowButton* btn_play() const { return btn_play_; }
+    ShadowButton* btn_next() const { return btn_next_; }
+    QFrame* line() const { return line_; }
+    QWidget* right() const { return right_; }
+    QVBoxLayout* right_layout() const { return right_layout_; }
+    MarqueeLabel* lbl_artist() const { return lbl_artist_; }
+    MarqueeLabel* lbl_title() const { return lbl_title_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -103,29 +82,38 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    bool in_resize_zone(double x) const;
-
+    void load_settings();
+    void load_fonts();
     void init_ui();
-    // Assistive tools: the window's name, its description and the tree they see.
-    void init_accessibility();
-    void describe(const NowPlaying& snapshot);
     void start_worker(std::shared_ptr<MediaService> media);
     QString settings_path() const;
-    double artist_size() const;
-    double title_size() const;
-    void init_idle_hiding();
-    // Each snapshot, before repeats are dropped: playing restarts the idle count and shows the
-    // strip again.
-    void watch_idle(const NowPlaying& snapshot);
-    void idle_time_reached();
-    // The menu and the colour dialog: the strip never hides under them.
-    void begin_modal();
-    void end_modal();
-    int modal_depth = 0;
+    QWidget* strip() override { return this; }
+    std::vector<PlayerEntry> players() const override;
 
+    QString base_path_;
+    SettingsRecord settings_;
     // The file on disk could not be used: keep a copy before the first commit replaces it.
     bool keep_backup = false;
+    PlaybackState current_status_ = PlaybackState::idle;
     std::optional<NowPlaying> last_snapshot;
+    QStringList loaded_fonts_;
+    WindowDrag drag;
+    IdleHider idle{this};
+    std::unique_ptr<MediaWorker> worker_;
+
+    QWidget* left_ = nullptr;
+    QVBoxLayout* left_layout_ = nullptr;
+    ShadowLabel* lbl_status_ = nullptr;
+    QWidget* btn_box_ = nullptr;
+    QHBoxLayout* btn_layout_ = nullptr;
+    ShadowButton* btn_prev_ = nullptr;
+    ShadowButton* btn_play_ = nullptr;
+    ShadowButton* btn_next_ = nullptr;
+    QFrame* line_ = nullptr;
+    QWidget* right_ = nullptr;
+    QVBoxLayout* right_layout_ = nullptr;
+    MarqueeLabel* lbl_artist_ = nullptr;
+    MarqueeLabel* lbl_title_ = nullptr;
 };
 
 } // namespace nowstrip

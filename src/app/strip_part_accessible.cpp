@@ -1,20 +1,10 @@
 #include "strip_part_accessible.h"
 
 #include <QAbstractButton>
-#include <QLabel>
-#include <QTextDocumentFragment>
 
 namespace nowstrip {
 
 namespace {
-
-QAccessible::Role role_of(const QWidget* part) {
-    if (qobject_cast<const QAbstractButton*>(part))
-        return QAccessible::Button;
-    if (qobject_cast<const QLabel*>(part))
-        return QAccessible::StaticText;
-    return QAccessible::Client;
-}
 
 // "&&" is a shown ampersand, a lone "&" marks a mnemonic.
 QString without_mnemonic(const QString& text) {
@@ -30,13 +20,15 @@ QString without_mnemonic(const QString& text) {
 } // namespace
 
 StripPartAccessible::StripPartAccessible(QWidget* part)
-    : QAccessibleWidget(part, role_of(part)) {}
+    : QAccessibleWidget(part, qobject_cast<QAbstractButton*>(part) ? QAccessible::Button
+                                                                   : QAccessible::StaticText) {}
 
 QAbstractButton* StripPartAccessible::button() const {
     return qobject_cast<QAbstractButton*>(widget());
 }
 
 QAccessibleInterface* StripPartAccessible::parent() const {
+    // Asked when needed, as the part may have been made before it was put in the window.
     QWidget* window = widget()->window();
     if (window == widget())
         return QAccessibleWidget::parent();
@@ -44,35 +36,24 @@ QAccessibleInterface* StripPartAccessible::parent() const {
 }
 
 QString StripPartAccessible::text(QAccessible::Text t) const {
-    if (t != QAccessible::Name || !widget()->accessibleName().isEmpty())
-        return QAccessibleWidget::text(t);
-    if (QAbstractButton* b = button())
-        return without_mnemonic(b->text());
-    if (auto* label = qobject_cast<QLabel*>(widget())) {
-        if (Qt::mightBeRichText(label->text()))
-            return QTextDocumentFragment::fromHtml(label->text()).toPlainText();
-        return label->text();
-    }
+    if (t == QAccessible::Name && button() && widget()->accessibleName().isEmpty())
+        return without_mnemonic(button()->text());
     return QAccessibleWidget::text(t);
 }
 
 QAccessible::State StripPartAccessible::state() const {
     QAccessible::State s = QAccessibleWidget::state();
-    if (QAbstractButton* b = button()) {
+    if (QAbstractButton* b = button())
         s.pressed = b->isDown();
-        s.checkable = b->isCheckable();
-        s.checked = b->isChecked();
-    } else if (role() == QAccessible::StaticText) {
+    else
         s.readOnly = true;
-    }
     return s;
 }
 
 QStringList StripPartAccessible::actionNames() const {
-    QStringList names;
     if (button() && widget()->isEnabled())
-        names << pressAction();
-    return names + QAccessibleWidget::actionNames();
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    return QAccessibleWidget::actionNames();
 }
 
 void StripPartAccessible::doAction(const QString& name) {
@@ -82,12 +63,6 @@ void StripPartAccessible::doAction(const QString& name) {
         return;
     }
     QAccessibleWidget::doAction(name);
-}
-
-QStringList StripPartAccessible::keyBindingsForAction(const QString& name) const {
-    if (name == pressAction())
-        return {};
-    return QAccessibleWidget::keyBindingsForAction(name);
 }
 
 } // namespace nowstrip

@@ -7,7 +7,8 @@ class QAbstractButton;
 namespace nowstrip {
 
 // A caption, button or text row of the strip: a direct child of the strip's window for assistive
-// tools, whatever layout containers hold it. Buttons can be pressed.
+// tools, whatever containers hold it (StripAccessible). Labels are named by their accessible
+// name, buttons by their text; buttons can be pressed.
 class StripPartAccessible : public QAccessibleWidget {
 public:
     explicit StripPartAccessible(QWidget* part);
@@ -18,7 +19,6 @@ public:
 
     QStringList actionNames() const override;
     void doAction(const QString& name) override;
-    QStringList keyBindingsForAction(const QString& name) const override;
 
 private:
     QAbstractButton* button() const;

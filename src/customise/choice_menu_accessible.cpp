@@ -12,12 +12,12 @@ QMenu* ChoiceMenuAccessible::menu() const {
 }
 
 QAccessibleInterface* ChoiceMenuAccessible::parent() const {
+    // Asked through the owning menu, which makes the entry's interface if no one has yet.
     auto* owner = qobject_cast<QMenu*>(menu()->parentWidget());
     const qsizetype index = owner ? owner->actions().indexOf(menu()->menuAction()) : -1;
-    if (index >= 0) {
-        if (QAccessibleInterface* owner_iface = QAccessible::queryAccessibleInterface(owner))
-            return owner_iface->child(static_cast<int>(index));
-    }
+    if (QAccessibleInterface* owner_iface = QAccessible::queryAccessibleInterface(owner);
+        owner_iface && index >= 0)
+        return owner_iface->child(static_cast<int>(index));
     return QAccessibleWidget::parent();
 }
 
@@ -26,21 +26,16 @@ int ChoiceMenuAccessible::childCount() const {
 }
 
 QAccessibleInterface* ChoiceMenuAccessible::child(int index) const {
-    const QList<QAction*> actions = menu()->actions();
-    if (index < 0 || index >= actions.size())
+    const QList<QAction*> entries = menu()->actions();
+    if (index < 0 || index >= entries.size())
         return nullptr;
-    return QAccessible::queryAccessibleInterface(actions.at(index));
+    return QAccessible::queryAccessibleInterface(entries.at(index));
 }
 
 int ChoiceMenuAccessible::indexOfChild(const QAccessibleInterface* child) const {
     if (!child)
         return -1;
     return static_cast<int>(menu()->actions().indexOf(qobject_cast<QAction*>(child->object())));
-}
-
-QAccessibleInterface* ChoiceMenuAccessible::childAt(int x, int y) const {
-    QAction* action = menu()->actionAt(menu()->mapFromGlobal(QPoint(x, y)));
-    return action ? QAccessible::queryAccessibleInterface(action) : nullptr;
 }
 
 } // namespace nowstrip

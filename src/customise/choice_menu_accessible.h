@@ -6,8 +6,9 @@ class QMenu;
 
 namespace nowstrip {
 
-// A submenu of choices (the font families) for assistive tools: it counts its entries as its
-// own children whatever role they take, and sits under the entry that opens it.
+// A ChoiceMenu for assistive tools: the toolkit's own menu counts only entries heard as menu
+// items, so this one counts its check boxes (MenuEntryAccessible) as its children. It sits under
+// the entry that opens it.
 class ChoiceMenuAccessible : public QAccessibleWidget {
 public:
     explicit ChoiceMenuAccessible(QMenu* menu);
@@ -16,7 +17,6 @@ public:
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;
     int indexOfChild(const QAccessibleInterface* child) const override;
-    QAccessibleInterface* childAt(int x, int y) const override;
 
 private:
     QMenu* menu() const;

@@ -1,7 +1,8 @@
 #include "customise_menu.h"
 
+#include "choice_menu.h"
+#include "customise_target.h"
 #include "family_order.h"
-#include "menu_accessibility.h"
 #include "slider_row.h"
 
 #include <QAction>
@@ -60,100 +61,68 @@ QString slider_style(bool rounded_groove) {
                           "}\n");
 }
 
-// A lone "&" would mark a mnemonic and vanish from the shown name.
-QString shown_name(const QString& name) {
-    return QString(name).replace(QLatin1Char('&'), QLatin1String("&&"));
-}
-
-QLabel* row_label(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setStyleSheet(LABEL_STYLE);
-    return label;
-}
-
-// A row's action and slider, tied together before the slider first reports a value, so that
-// assistive tools know them as the row from the start. The action's text is never drawn (its
-// widget is); it names the row.
-SliderRow* new_slider_row(QMenu* menu, const QString& label, std::function<void()> commit) {
-    auto* action = new QWidgetAction(menu);
-    action->setText(label);
-    return new SliderRow(menu, action, new QSlider(Qt::Horizontal), std::move(commit));
-}
-
-void add_width_row(QMenu* menu, const CustomiseHooks& hooks) {
-    SliderRow* slider_row = new_slider_row(menu, QStringLiteral("Width"), hooks.save);
-    QWidgetAction* action = slider_row->action();
-    auto* row = new QWidget();
+// A row's label on the left of its slider, which it names.
+QHBoxLayout* lay_out_row(SliderRow* row, const QString& label) {
     auto* row_layout = new QHBoxLayout(row);
     row_layout->setContentsMargins(15, 4, 15, 4);
+    auto* text = new QLabel(label);
+    text->setStyleSheet(LABEL_STYLE);
+    text->setBuddy(row->slider());
+    row_layout->addWidget(text);
+    row_layout->addWidget(row->slider());
+    return row_layout;
+}
 
-    QSlider* slider = slider_row->slider();
+void add_width_row(QMenu* menu, CustomiseTarget& target) {
+    auto* row = new SliderRow(menu, QStringLiteral("Width"), [&target] { target.save(); });
+    QSlider* slider = row->slider();
     slider->setRange(400, 1200);
-    slider->setValue(hooks.window->width());
+    QWidget* window = target.strip();
+    slider->setValue(window->width());
     slider->setStyleSheet(slider_style(false));
-
-    QWidget* window = hooks.window;
     QObject::connect(slider, &QSlider::valueChanged, window,
                      [window](int width) { window->resize(width, window->height()); });
-
-    row_layout->addWidget(row_label(QStringLiteral("Width")));
-    row_layout->addWidget(slider);
-    action->setDefaultWidget(row);
-    menu->addAction(action);
+    lay_out_row(row, QStringLiteral("Width"));
+    menu->addAction(row->action());
 }
 
-// The change handler of a setting row: the key it drives.
-std::function<void(double, bool)> setting_handler(const CustomiseHooks& hooks, const char* key) {
-    return [upd_set = hooks.upd_set, key](double value, bool commit) {
-        upd_set(key, value, commit);
-    };
+// A setting row driving `key`.
+void add_setting_row(QMenu* menu, CustomiseTarget& target, const QString& label, const char* key,
+                     int lowest, int highest) {
+    add_slider(
+        menu, label, lowest, highest, setting_real(target.settings(), key),
+        [&target, key](double value, bool commit) { target.upd_set(key, value, commit); },
+        [&target] { target.save(); });
 }
 
-void add_family_entries(QMenu* menu, const CustomiseHooks& hooks, const QString& current,
-                        const QStringList& loaded_fonts) {
-    for (const QString& family : menu_family_order(loaded_fonts)) {
-        auto* entry = new QAction(shown_name(family), menu);
-        // Before anything about it is announced, so assistive tools hear it as a choice.
-        mark_as_choice(entry);
-        entry->setCheckable(true);
-        entry->setChecked(family == current);
-        menu->addAction(entry);
-        QObject::connect(
-            entry, &QAction::triggered, hooks.window,
-            [upd_set = hooks.upd_set, family] { upd_set("font", family.toStdString(), true); });
+void add_families(QMenu* menu, CustomiseTarget& target) {
+    auto* families = new ChoiceMenu(QStringLiteral("Font Family"), menu);
+    menu->addMenu(families);
+    const QString current = setting_text(target.settings(), "font");
+    for (const QString& family : menu_family_order(target.loaded_fonts())) {
+        QAction* entry = families->add_choice(family, family == current);
+        QObject::connect(entry, &QAction::triggered, target.strip(),
+                         [&target, family] { target.upd_set("font", family.toStdString(), true); });
     }
 }
 
-QAction* add_choice(QMenu* menu, const QString& text, bool checked) {
-    auto* entry = new QAction(shown_name(text), menu);
-    mark_as_choice(entry);
-    entry->setCheckable(true);
-    entry->setChecked(checked);
-    menu->addAction(entry);
-    return entry;
-}
+void add_players(QMenu* menu, CustomiseTarget& target) {
+    auto* players = new ChoiceMenu(QStringLiteral("Player"), menu);
+    menu->addMenu(players);
+    const auto pinned = optional_text(target.settings(), PLAYER_KEY);
+    QAction* automatic = players->add_choice(QStringLiteral("Automatic"), !pinned);
+    QObject::connect(automatic, &QAction::triggered, target.strip(),
+                     [&target] { target.choose_player(std::nullopt); });
 
-void add_player_menu(QMenu* menu, const CustomiseHooks& hooks, const SettingsRecord& settings) {
-    auto* player_menu = new QMenu(QStringLiteral("Player"), menu);
-    mark_as_choices(player_menu);
-    menu->addMenu(player_menu);
-
-    const auto pinned = optional_text(settings, PLAYER_KEY);
-    QAction* automatic = add_choice(player_menu, QStringLiteral("Automatic"), !pinned);
-    QObject::connect(automatic, &QAction::triggered, hooks.window,
-                     [choose = hooks.choose_player] { choose(std::nullopt); });
-
-    std::vector<PlayerEntry> players = hooks.players;
+    std::vector<PlayerEntry> entries = target.players();
     // A pinned player that is not running now is still shown, so the pin can be seen and undone.
-    const bool pin_listed =
-        std::any_of(players.begin(), players.end(),
-                    [&](const PlayerEntry& player) { return pinned && player.app_id == *pinned; });
-    if (pinned && !pin_listed)
-        players.push_back({*pinned, *pinned});
-    for (const PlayerEntry& player : players) {
-        QAction* entry = add_choice(player_menu, player.name, pinned && player.app_id == *pinned);
-        QObject::connect(entry, &QAction::triggered, hooks.window,
-                         [choose = hooks.choose_player, id = player.app_id] { choose(id); });
+    if (pinned && std::none_of(entries.begin(), entries.end(),
+                               [&](const PlayerEntry& entry) { return entry.app_id == *pinned; }))
+        entries.push_back({*pinned, *pinned});
+    for (const PlayerEntry& player : entries) {
+        QAction* entry = players->add_choice(player.name, pinned && player.app_id == *pinned);
+        QObject::connect(entry, &QAction::triggered, target.strip(),
+                         [&target, id = player.app_id] { target.choose_player(id); });
     }
 }
 
@@ -178,15 +147,9 @@ int slider_position(double value, int lowest, int highest) {
 
 void add_slider(QMenu* menu, const QString& label, int lowest, int highest, double value,
                 const std::function<void(double, bool)>& on_change,
-                const std::function<void()>& on_release) {
-    SliderRow* slider_row = new_slider_row(menu, label, on_release);
-    QWidgetAction* action = slider_row->action();
-    auto* row = new QWidget();
-    auto* row_layout = new QHBoxLayout(row);
-    row_layout->setContentsMargins(15, 4, 15, 4);
-    row_layout->setSpacing(10);
-
-    QSlider* slider = slider_row->slider();
+                const std::function<void()>& commit) {
+    auto* row = new SliderRow(menu, label, commit);
+    QSlider* slider = row->slider();
     slider->setRange(lowest, highest);
     slider->setValue(slider_position(value, lowest, highest));
     slider->setFixedWidth(120);
@@ -198,51 +161,41 @@ void add_slider(QMenu* menu, const QString& label, int lowest, int highest, doub
     };
     QObject::connect(slider, &QSlider::valueChanged, menu, val_changed);
 
-    row_layout->addWidget(row_label(label));
-    row_layout->addWidget(slider);
-    action->setDefaultWidget(row);
-    menu->addAction(action);
+    lay_out_row(row, label)->setSpacing(10);
+    menu->addAction(row->action());
 }
 
-QMenu* build_customise_menu(const CustomiseHooks& hooks, const SettingsRecord& settings,
-                            const QStringList& loaded_fonts) {
-    install_menu_accessibility();
-    auto* menu = new QMenu(hooks.window);
+QMenu* build_customise_menu(CustomiseTarget& target) {
+    QWidget* window = target.strip();
+    auto* menu = new QMenu(window);
     menu->setStyleSheet(MENU_STYLE);
 
     QMenu* layout_menu = menu->addMenu(QStringLiteral("Layout"));
-    add_width_row(layout_menu, hooks);
-    add_slider(layout_menu, QStringLiteral("Global Scale"), 50, 200,
-               setting_real(settings, "scale"), setting_handler(hooks, "scale"), hooks.save);
+    add_width_row(layout_menu, target);
+    add_setting_row(layout_menu, target, QStringLiteral("Global Scale"), "scale", 50, 200);
 
     QMenu* type_menu = menu->addMenu(QStringLiteral("Typography"));
-    add_slider(type_menu, QStringLiteral("Artist Size"), 50, 300,
-               setting_real(settings, "artist_scale"), setting_handler(hooks, "artist_scale"),
-               hooks.save);
-    add_slider(type_menu, QStringLiteral("Title Size"), 50, 300,
-               setting_real(settings, "title_scale"), setting_handler(hooks, "title_scale"),
-               hooks.save);
+    add_setting_row(type_menu, target, QStringLiteral("Artist Size"), "artist_scale", 50, 300);
+    add_setting_row(type_menu, target, QStringLiteral("Title Size"), "title_scale", 50, 300);
     type_menu->addSeparator();
-    auto* family_menu = new QMenu(QStringLiteral("Font Family"), type_menu);
-    mark_as_choices(family_menu);
-    type_menu->addMenu(family_menu);
-    add_family_entries(family_menu, hooks, setting_text(settings, "font"), loaded_fonts);
+    add_families(type_menu, target);
 
     QMenu* look_menu = menu->addMenu(QStringLiteral("Appearance"));
-    add_slider(look_menu, QStringLiteral("Opacity"), 20, 100, setting_real(settings, "opacity"),
-               setting_handler(hooks, "opacity"), hooks.save);
+    add_setting_row(look_menu, target, QStringLiteral("Opacity"), "opacity", 20, 100);
     QAction* color = look_menu->addAction(QStringLiteral("Change Color..."));
-    QObject::connect(color, &QAction::triggered, hooks.window, hooks.choose_color);
+    QObject::connect(color, &QAction::triggered, window, [&target] { target.choose_color(); });
+    const SettingsRecord& settings = target.settings();
     add_switch(look_menu, QStringLiteral("Always on Top"), setting_flag(settings, "always_on_top"),
-               hooks.window, hooks.set_always_on_top);
+               window, [&target](bool on) { target.set_always_on_top(on); });
     add_switch(look_menu, QStringLiteral("Hide When Nothing Plays"),
-               optional_flag(settings, HIDE_WHEN_IDLE_KEY), hooks.window, hooks.set_hide_when_idle);
+               optional_flag(settings, HIDE_WHEN_IDLE_KEY), window,
+               [&target](bool on) { target.set_hide_when_idle(on); });
 
-    add_player_menu(menu, hooks, settings);
+    add_players(menu, target);
 
     menu->addSeparator();
     QAction* quit = menu->addAction(QStringLiteral("Quit"));
-    QObject::connect(quit, &QAction::triggered, hooks.window, [] { QApplication::quit(); });
+    QObject::connect(quit, &QAction::triggered, window, [] { QApplication::quit(); });
     return menu;
 }
 

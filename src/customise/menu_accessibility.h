@@ -1,17 +1,15 @@
 #pragma once
 
-class QAction;
-class QMenu;
+#include <QString>
+
+class QAccessibleInterface;
+class QObject;
 
 namespace nowstrip {
 
-// Lets assistive tools see each slider row of the menu as one named item holding its slider.
-// Safe to call any number of times.
-void install_menu_accessibility();
-
-// A submenu of checkable entries, each marked with mark_as_choice, whose tools hear each entry as
-// a check box, checked or not. Mark before the menu or entry is used.
-void mark_as_choices(QMenu* menu);
-void mark_as_choice(QAction* entry);
+// The factory for what assistive tools see of the customisation menu: each slider row as one item
+// holding its slider, and the entries of a ChoiceMenu as check boxes. Installed at start with the
+// strip's own (see install_accessibility); it makes interfaces only for the menu's own objects.
+QAccessibleInterface* menu_accessible(const QString& class_name, QObject* object);
 
 } // namespace nowstrip

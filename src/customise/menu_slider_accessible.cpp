@@ -20,27 +20,14 @@ SliderRow* MenuSliderAccessible::row() const {
 }
 
 QAccessibleInterface* MenuSliderAccessible::parent() const {
-    if (SliderRow* r = row())
-        return QAccessible::queryAccessibleInterface(r->action());
-    return QAccessibleWidget::parent();
-}
-
-QString MenuSliderAccessible::text(QAccessible::Text t) const {
-    SliderRow* r = row();
-    if (t == QAccessible::Name && r)
-        return r->label();
-    if (t == QAccessible::Value)
-        return QString::number(slider()->value());
-    return QAccessibleWidget::text(t);
+    return QAccessible::queryAccessibleInterface(row()->action());
 }
 
 QAccessible::State MenuSliderAccessible::state() const {
     QAccessible::State s = QAccessibleWidget::state();
-    if (SliderRow* r = row()) {
-        // The menu keeps the keyboard and hands the arrows on to the highlighted row.
-        s.focusable = true;
-        s.focused = r->menu()->isVisible() && r->menu()->activeAction() == r->action();
-    }
+    // The menu keeps the keyboard and hands the arrows on to the highlighted row.
+    s.focusable = true;
+    s.focused = row()->menu()->isVisible() && row()->highlighted();
     return s;
 }
 
@@ -55,10 +42,7 @@ QVariant MenuSliderAccessible::currentValue() const {
 }
 
 void MenuSliderAccessible::setCurrentValue(const QVariant& value) {
-    if (SliderRow* r = row())
-        r->adjust_to(value.toInt());
-    else
-        slider()->setValue(value.toInt());
+    row()->adjust_to(value.toInt());
 }
 
 QVariant MenuSliderAccessible::maximumValue() const {

@@ -3,66 +3,45 @@
 #include <QAccessible>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QSlider>
+#include <QStyleOptionMenuItem>
 #include <QWidgetAction>
 
 namespace nowstrip {
 
-namespace {
-
-const char* const ROW_PROPERTY = "nowstrip_slider_row";
-
-} // namespace
-
-SliderRow::SliderRow(QMenu* menu, QWidgetAction* action, QSlider* slider,
-                     std::function<void()> commit)
-    : QObject(action)
-    , menu_(menu)
-    , action_(action)
-    , slider_(slider)
+SliderRow::SliderRow(QMenu* menu, const QString& label, std::function<void()> commit)
+    : menu_(menu)
+    , action_(new QWidgetAction(menu))
+    , slider_(new QSlider(Qt::Horizontal, this))
     , commit_(std::move(commit)) {
-    slider->setProperty(ROW_PROPERTY, QVariant::fromValue(static_cast<QObject*>(this)));
+    // The action's text is never drawn (this row is); it names the row.
+    action_->setText(label);
+    action_->setDefaultWidget(this);
     // Keys reach the slider through the menu alone, so Up and Down never stick on a slider that
     // a click focused.
-    slider->setFocusPolicy(Qt::NoFocus);
+    slider_->setFocusPolicy(Qt::NoFocus);
 
     settle_.setSingleShot(true);
     settle_.setInterval(SETTLE_MS);
     connect(&settle_, &QTimer::timeout, this, &SliderRow::commit_now);
-    connect(slider, &QAbstractSlider::actionTriggered, this, &SliderRow::on_action);
-    connect(slider, &QAbstractSlider::sliderReleased, this, &SliderRow::commit_now);
-    connect(slider, &QAbstractSlider::valueChanged, this, [this](int value) {
-        if (!QAccessible::isActive())
-            return;
-        // The row stands for its slider; a listener on the row hears the new value.
-        QAccessibleValueChangeEvent event(action_, value);
-        QAccessible::updateAccessibility(&event);
-    });
-    connect(menu, &QMenu::hovered, this, [this](QAction* hovered) {
-        if (hovered != action_ || !QAccessible::isActive())
-            return;
-        // After the menu has announced the row, the listener lands on its slider.
-        QTimer::singleShot(0, this, [this] {
-            if (menu_->activeAction() != action_)
-                return;
-            QAccessibleEvent event(slider_, QAccessible::Focus);
-            QAccessible::updateAccessibility(&event);
-        });
-    });
+    connect(slider_, &QAbstractSlider::actionTriggered, this, &SliderRow::on_action);
+    connect(slider_, &QAbstractSlider::sliderReleased, this, &SliderRow::commit_now);
+    connect(menu, &QMenu::hovered, this, &SliderRow::on_hovered);
     connect(menu, &QMenu::aboutToHide, this, &SliderRow::flush);
     menu->installEventFilter(this);
 }
 
 SliderRow* SliderRow::of(const QObject* action_or_slider) {
-    if (!action_or_slider)
-        return nullptr;
-    if (auto* row = action_or_slider->findChild<SliderRow*>(QString(), Qt::FindDirectChildrenOnly))
-        return row;
-    return qobject_cast<SliderRow*>(action_or_slider->property(ROW_PROPERTY).value<QObject*>());
+    if (const auto* action = qobject_cast<const QWidgetAction*>(action_or_slider))
+        return qobject_cast<SliderRow*>(action->defaultWidget());
+    if (const auto* slider = qobject_cast<const QSlider*>(action_or_slider))
+        return qobject_cast<SliderRow*>(slider->parentWidget());
+    return nullptr;
 }
 
-QString SliderRow::label() const {
-    return action_->text();
+bool SliderRow::highlighted() const {
+    return menu_->activeAction() == action_;
 }
 
 void SliderRow::adjust_to(int position) {
@@ -71,7 +50,7 @@ void SliderRow::adjust_to(int position) {
 }
 
 bool SliderRow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != menu_ || event->type() != QEvent::KeyPress || menu_->activeAction() != action_)
+    if (watched != menu_ || event->type() != QEvent::KeyPress || !highlighted())
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     switch (key->key()) {
@@ -84,6 +63,33 @@ bool SliderRow::eventFilter(QObject* watched, QEvent* event) {
     default:
         return false;
     }
+}
+
+void SliderRow::paintEvent(QPaintEvent*) {
+    // The menu draws no entry behind a widget of its own, so the row draws the menu's highlight.
+    // The menu repaints an entry's place whenever the highlight comes or goes, this row included.
+    if (!highlighted())
+        return;
+    QStyleOptionMenuItem option;
+    option.initFrom(menu_);
+    option.rect = rect();
+    option.state |= QStyle::State_Selected;
+    option.menuItemType = QStyleOptionMenuItem::Normal;
+    QPainter painter(this);
+    menu_->style()->drawControl(QStyle::CE_MenuItem, &option, &painter, menu_);
+}
+
+void SliderRow::on_hovered(QAction* hovered) {
+    if (hovered != action_ || !QAccessible::isActive())
+        return;
+    // The menu announces the row; after that, the listener is told the keyboard acts on the
+    // slider, as it does.
+    QTimer::singleShot(0, this, [this] {
+        if (!highlighted())
+            return;
+        QAccessibleEvent event(slider_, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    });
 }
 
 void SliderRow::on_action(int) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QObject>
 #include <QTimer>
+#include <QWidget>
 
 #include <functional>
 
@@ -11,19 +11,20 @@ class QWidgetAction;
 
 namespace nowstrip {
 
-// Makes one slider row of a menu adjustable and saved the same way by every means: a handle drag
-// is live and saved on release; a track click, a wheel turn, a key or an assistive tool is live
-// and saved once adjusting ends (a quiet spell, or the row's menu closing). While the row is
-// highlighted, the menu hands it Left, Right, Page Up and Page Down; Up and Down still move
-// between rows.
-class SliderRow : public QObject {
+// A menu row holding a labelled slider that behaves as a row of its menu: Up and Down pass over
+// it, and while it is highlighted it is drawn as the menu draws a highlighted entry and takes
+// Left, Right, Page Up and Page Down from the menu. A handle drag is live and saved on release; a
+// track click, a wheel turn, a key or an assistive tool is live and saved once adjusting ends (a
+// quiet spell, or the menu closing).
+class SliderRow : public QWidget {
     Q_OBJECT
 public:
     // Quiet time after the last wheel step, track click or key press before saving.
     static constexpr int SETTLE_MS = 500;
 
-    // Owned by the action. `commit` writes the settings.
-    SliderRow(QMenu* menu, QWidgetAction* action, QSlider* slider, std::function<void()> commit);
+    // Makes the row's action, named `label`, with this row as its widget, and the slider. The
+    // caller lays the row out and appends action() to `menu`. `commit` writes the settings.
+    SliderRow(QMenu* menu, const QString& label, std::function<void()> commit);
 
     // The row that `action` or `slider` belongs to, if any.
     static SliderRow* of(const QObject* action_or_slider);
@@ -31,14 +32,16 @@ public:
     QMenu* menu() const { return menu_; }
     QWidgetAction* action() const { return action_; }
     QSlider* slider() const { return slider_; }
-    QString label() const;
+    bool highlighted() const;
     // Moves the slider as a user would, saved when adjusting ends.
     void adjust_to(int position);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    void on_hovered(QAction* hovered);
     void on_action(int action);
     void commit_now();
     void flush();

@@ -69,7 +69,7 @@ std::optional<NowPlaying> MediaWorker::read_snapshot(SessionManager& manager,
         return std::nullopt;
     if (status.status == CallStatus::ok)
         snapshot.status =
-            status.value == STATUS_PLAYING ? QStringLiteral("PLAYING") : QStringLiteral("PAUSED");
+            status.value == STATUS_PLAYING ? PlaybackState::playing : PlaybackState::paused;
     return snapshot;
 }
 

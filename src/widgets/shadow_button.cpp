@@ -16,7 +16,9 @@ bool is_round_trip(Qt::FocusReason reason) {
 } // namespace
 
 ShadowButton::ShadowButton(const QString& text, QWidget* parent)
-    : QPushButton(text, parent) {
+    : QPushButton(parent) {
+    // Set here, not by the base: assistive tools told of the new text meet a ShadowButton.
+    setText(text);
     setCursor(Qt::PointingHandCursor);
     auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(10);

@@ -5,7 +5,9 @@
 namespace nowstrip {
 
 ShadowLabel::ShadowLabel(const QString& text, QWidget* parent)
-    : QLabel(text, parent) {
+    : QLabel(parent) {
+    // Set here, not by the base: assistive tools told of the new text meet a ShadowLabel.
+    setText(text);
     apply_effect();
 }
 

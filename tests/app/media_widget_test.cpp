@@ -1,10 +1,9 @@
+#include "accessibility.h"
 #include "marquee_label.h"
-#include "media_widget.h"
-#include "scripted_media_service.h"
 #include "settings_file.h"
 #include "shadow_button.h"
 #include "shadow_label.h"
-#include "strip_accessibility.h"
+#include "window_fixture.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -22,26 +21,10 @@
 
 using nowstrip::MediaWidget;
 using nowstrip::NowPlaying;
+using nowstrip::PlaybackState;
+using Fixture = nowstrip::testing::WindowFixture;
 
 namespace {
-
-// A window rooted in a fresh directory, optionally with a settings file there.
-struct Fixture {
-    QTemporaryDir dir;
-    std::unique_ptr<MediaWidget> window;
-
-    explicit Fixture(const QByteArray& settings = {}) {
-        if (!settings.isNull()) {
-            QFile file(dir.filePath(QStringLiteral("settings.json")));
-            if (file.open(QIODevice::WriteOnly))
-                file.write(settings);
-        }
-        // no media service: the rows keep what the test gives them
-        window = std::make_unique<MediaWidget>(
-            dir.path(),
-            std::make_shared<nowstrip::testing::ScriptedMediaService>(/*is_available=*/false));
-    }
-};
 
 QString expected_style(const QString& family, const QString& color, int caption, int buttons) {
     return QStringLiteral("QWidget {\n    font-family: '") + family + QStringLiteral("';\n}\n") +
@@ -87,13 +70,13 @@ private Q_SLOTS:
 void TestMediaWidget::defaults() {
     Fixture f;
     auto& w = *f.window;
-    QCOMPARE(w.base_path, f.dir.path());
+    QCOMPARE(w.base_path(), f.dir.path());
     QCOMPARE(w.geometry(), QRect(100, 100, 750, 180));
     QCOMPARE(w.windowOpacity(), 1.0);
-    QCOMPARE(w.current_status, QStringLiteral("IDLE"));
-    QCOMPARE(w.btn_play->text(), QStringLiteral("PLAY"));
-    QCOMPARE(w.lbl_artist->full_text, QStringLiteral("..."));
-    QCOMPARE(w.lbl_title->full_text, QStringLiteral("..."));
+    QCOMPARE(w.current_status(), PlaybackState::idle);
+    QCOMPARE(w.btn_play()->text(), QStringLiteral("PLAY"));
+    QCOMPARE(w.lbl_artist()->full_text, QStringLiteral("..."));
+    QCOMPARE(w.lbl_title()->full_text, QStringLiteral("..."));
     QVERIFY(w.testAttribute(Qt::WA_TranslucentBackground));
     QVERIFY(w.hasMouseTracking());
     QVERIFY(!w.windowIcon().isNull());
@@ -105,52 +88,52 @@ void TestMediaWidget::defaults() {
 void TestMediaWidget::layout_tree() {
     Fixture f;
     auto& w = *f.window;
-    QCOMPARE(w.QWidget::layout(), w.layout);
-    QCOMPARE(w.layout->contentsMargins(), QMargins(20, 10, 20, 10));
-    QCOMPARE(w.layout->spacing(), 15);
-    QCOMPARE(w.layout->count(), 3);
-    QCOMPARE(w.layout->itemAt(0)->widget(), w.left);
-    QCOMPARE(w.layout->itemAt(1)->widget(), static_cast<QWidget*>(w.line));
-    QCOMPARE(w.layout->itemAt(2)->widget(), w.right);
+    QVERIFY(qobject_cast<QHBoxLayout*>(w.layout()));
+    QCOMPARE(w.layout()->contentsMargins(), QMargins(20, 10, 20, 10));
+    QCOMPARE(w.layout()->spacing(), 15);
+    QCOMPARE(w.layout()->count(), 3);
+    QCOMPARE(w.layout()->itemAt(0)->widget(), w.left());
+    QCOMPARE(w.layout()->itemAt(1)->widget(), static_cast<QWidget*>(w.line()));
+    QCOMPARE(w.layout()->itemAt(2)->widget(), w.right());
 
-    QCOMPARE(w.left->layout(), w.left_layout);
-    QCOMPARE(w.left_layout->alignment(), Qt::AlignRight | Qt::AlignVCenter);
-    QCOMPARE(w.left_layout->spacing(), 5);
-    QCOMPARE(w.left_layout->itemAt(0)->widget(), static_cast<QWidget*>(w.lbl_status));
-    QCOMPARE(w.left_layout->itemAt(1)->widget(), w.btn_box);
-    QCOMPARE(w.lbl_status->objectName(), QStringLiteral("status"));
-    QCOMPARE(w.lbl_status->alignment(), Qt::Alignment(Qt::AlignRight));
-    QCOMPARE(w.lbl_status->text(), QStringLiteral("NOW<br><b>PLAYING</b>"));
-    QCOMPARE(w.lbl_status->textFormat(), Qt::AutoText);
+    QCOMPARE(w.left()->layout(), w.left_layout());
+    QCOMPARE(w.left_layout()->alignment(), Qt::AlignRight | Qt::AlignVCenter);
+    QCOMPARE(w.left_layout()->spacing(), 5);
+    QCOMPARE(w.left_layout()->itemAt(0)->widget(), static_cast<QWidget*>(w.lbl_status()));
+    QCOMPARE(w.left_layout()->itemAt(1)->widget(), w.btn_box());
+    QCOMPARE(w.lbl_status()->objectName(), QStringLiteral("status"));
+    QCOMPARE(w.lbl_status()->alignment(), Qt::Alignment(Qt::AlignRight));
+    QCOMPARE(w.lbl_status()->text(), QStringLiteral("NOW<br><b>PLAYING</b>"));
+    QCOMPARE(w.lbl_status()->textFormat(), Qt::AutoText);
 
-    QCOMPARE(w.btn_box->layout(), w.btn_layout);
-    QCOMPARE(w.btn_layout->contentsMargins(), QMargins(0, 5, 0, 0));
-    QCOMPARE(w.btn_layout->spacing(), 15);
-    QCOMPARE(w.btn_layout->alignment(), Qt::Alignment(Qt::AlignRight));
+    QCOMPARE(w.btn_box()->layout(), w.btn_layout());
+    QCOMPARE(w.btn_layout()->contentsMargins(), QMargins(0, 5, 0, 0));
+    QCOMPARE(w.btn_layout()->spacing(), 15);
+    QCOMPARE(w.btn_layout()->alignment(), Qt::Alignment(Qt::AlignRight));
     const QStringList captions{QStringLiteral("PREV"), QStringLiteral("PLAY"),
                                QStringLiteral("NEXT")};
-    const QList<nowstrip::ShadowButton*> buttons{w.btn_prev, w.btn_play, w.btn_next};
+    const QList<nowstrip::ShadowButton*> buttons{w.btn_prev(), w.btn_play(), w.btn_next()};
     for (int i = 0; i < 3; ++i) {
-        QCOMPARE(w.btn_layout->itemAt(i)->widget(), static_cast<QWidget*>(buttons[i]));
+        QCOMPARE(w.btn_layout()->itemAt(i)->widget(), static_cast<QWidget*>(buttons[i]));
         QCOMPARE(buttons[i]->text(), captions[i]);
     }
 
-    QCOMPARE(w.line->objectName(), QStringLiteral("line"));
-    QCOMPARE(w.line->frameShape(), QFrame::VLine);
+    QCOMPARE(w.line()->objectName(), QStringLiteral("line"));
+    QCOMPARE(w.line()->frameShape(), QFrame::VLine);
 
-    QCOMPARE(w.right->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
-    QCOMPARE(w.right->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
-    QCOMPARE(w.right->layout(), w.right_layout);
-    QCOMPARE(w.right_layout->contentsMargins(), QMargins(15, 0, 0, 0));
-    QCOMPARE(w.right_layout->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
-    QCOMPARE(w.right_layout->spacing(), 0);
-    QCOMPARE(w.right_layout->count(), 4);
-    QVERIFY(w.right_layout->itemAt(0)->spacerItem());
-    QCOMPARE(w.right_layout->itemAt(1)->widget(), static_cast<QWidget*>(w.lbl_artist));
-    QCOMPARE(w.right_layout->itemAt(2)->widget(), static_cast<QWidget*>(w.lbl_title));
-    QVERIFY(w.right_layout->itemAt(3)->spacerItem());
-    QVERIFY(!w.lbl_artist->is_bold);
-    QVERIFY(w.lbl_title->is_bold);
+    QCOMPARE(w.right()->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    QCOMPARE(w.right()->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
+    QCOMPARE(w.right()->layout(), w.right_layout());
+    QCOMPARE(w.right_layout()->contentsMargins(), QMargins(15, 0, 0, 0));
+    QCOMPARE(w.right_layout()->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
+    QCOMPARE(w.right_layout()->spacing(), 0);
+    QCOMPARE(w.right_layout()->count(), 4);
+    QVERIFY(w.right_layout()->itemAt(0)->spacerItem());
+    QCOMPARE(w.right_layout()->itemAt(1)->widget(), static_cast<QWidget*>(w.lbl_artist()));
+    QCOMPARE(w.right_layout()->itemAt(2)->widget(), static_cast<QWidget*>(w.lbl_title()));
+    QVERIFY(w.right_layout()->itemAt(3)->spacerItem());
+    QVERIFY(!w.lbl_artist()->is_bold);
+    QVERIFY(w.lbl_title()->is_bold);
 }
 
 void TestMediaWidget::appearance_data() {
@@ -209,26 +192,26 @@ void TestMediaWidget::appearance() {
     Fixture f(settings);
     auto& w = *f.window;
     w.show();
-    w.update_data({QStringLiteral("A Title"), QStringLiteral("An Artist"), QStringLiteral("IDLE")});
+    w.update_data({QStringLiteral("A Title"), QStringLiteral("An Artist"), PlaybackState::idle});
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTEST(w.styleSheet(), "style");
-    QTEST(w.line->minimumHeight(), "divider");
-    QTEST(w.line->maximumHeight(), "divider");
-    QTEST(w.lbl_status->font().pixelSize(), "caption");
-    QTEST(w.lbl_artist->font().pixelSize(), "artist");
-    QTEST(w.lbl_title->font().pixelSize(), "title");
+    QTEST(w.line()->minimumHeight(), "divider");
+    QTEST(w.line()->maximumHeight(), "divider");
+    QTEST(w.lbl_status()->font().pixelSize(), "caption");
+    QTEST(w.lbl_artist()->font().pixelSize(), "artist");
+    QTEST(w.lbl_title()->font().pixelSize(), "title");
     QTEST(w.windowOpacity(), "opacity");
     // the style sheet reaches the buttons with the family intact
-    w.btn_prev->ensurePolished();
-    QCOMPARE(w.btn_prev->font().family(), nowstrip::setting_text(w.settings, "font"));
+    w.btn_prev()->ensurePolished();
+    QCOMPARE(w.btn_prev()->font().family(), nowstrip::setting_text(w.settings(), "font"));
     // and its rules reach the strip's own caption, buttons and divider
-    QCOMPARE(w.btn_prev->font().pixelSize(), buttons);
-    QCOMPARE(w.btn_prev->font().weight(), QFont::Bold);
-    QCOMPARE(w.btn_prev->palette().color(QPalette::ButtonText), QColor(color));
-    QCOMPARE(w.lbl_status->palette().color(QPalette::WindowText), QColor(color));
-    QCOMPARE(w.line->width(), 2);
+    QCOMPARE(w.btn_prev()->font().pixelSize(), buttons);
+    QCOMPARE(w.btn_prev()->font().weight(), QFont::Bold);
+    QCOMPARE(w.btn_prev()->palette().color(QPalette::ButtonText), QColor(color));
+    QCOMPARE(w.lbl_status()->palette().color(QPalette::WindowText), QColor(color));
+    QCOMPARE(w.line()->width(), 2);
     // the record keeps what the file held
-    QVERIFY(w.settings == nowstrip::parse_settings(settings.toStdString()).record);
+    QVERIFY(w.settings() == nowstrip::parse_settings(settings.toStdString()).record);
 }
 
 void TestMediaWidget::stays_on_top_only_when_asked_data() {
@@ -260,29 +243,24 @@ void TestMediaWidget::stored_height_is_never_read() {
 }
 
 void TestMediaWidget::snapshot_is_shown_data() {
-    QTest::addColumn<QString>("status");
+    QTest::addColumn<PlaybackState>("status");
     QTest::addColumn<QString>("button");
-    QTest::newRow("playing") << "PLAYING"
-                             << "PAUSE";
-    QTest::newRow("paused") << "PAUSED"
-                            << "PLAY";
-    QTest::newRow("idle") << "IDLE"
-                          << "PLAY";
-    QTest::newRow("anything else") << "playing"
-                                   << "PLAY";
+    QTest::newRow("playing") << PlaybackState::playing << "PAUSE";
+    QTest::newRow("paused") << PlaybackState::paused << "PLAY";
+    QTest::newRow("idle") << PlaybackState::idle << "PLAY";
 }
 
 void TestMediaWidget::snapshot_is_shown() {
-    QFETCH(QString, status);
+    QFETCH(PlaybackState, status);
     Fixture f;
     auto& w = *f.window;
     const QString style = w.styleSheet();
     w.update_data({QStringLiteral("A Title"), QStringLiteral("An Artist"), status});
-    QCOMPARE(w.current_status, status);
-    QTEST(w.btn_play->text(), "button");
-    QCOMPARE(w.lbl_artist->full_text, QStringLiteral("An Artist"));
-    QCOMPARE(w.lbl_title->full_text, QStringLiteral("A Title"));
-    QCOMPARE(w.lbl_title->font().pixelSize(), 36);
+    QCOMPARE(w.current_status(), status);
+    QTEST(w.btn_play()->text(), "button");
+    QCOMPARE(w.lbl_artist()->full_text, QStringLiteral("An Artist"));
+    QCOMPARE(w.lbl_title()->full_text, QStringLiteral("A Title"));
+    QCOMPARE(w.lbl_title()->font().pixelSize(), 36);
     QCOMPARE(w.styleSheet(), style);
 }
 
@@ -291,15 +269,15 @@ void TestMediaWidget::restyling_keeps_scroll_position() {
     auto& w = *f.window;
     w.show();
     w.update_data(
-        {QString(400, QLatin1Char('W')), QStringLiteral("artist"), QStringLiteral("PLAYING")});
-    QVERIFY(w.lbl_title->timer->isActive());
-    w.lbl_title->waiting = false;
-    w.lbl_title->offset = -37;
+        {QString(400, QLatin1Char('W')), QStringLiteral("artist"), PlaybackState::playing});
+    QVERIFY(w.lbl_title()->timer->isActive());
+    w.lbl_title()->waiting = false;
+    w.lbl_title()->offset = -37;
     w.apply_style();
     w.apply_style();
-    QCOMPARE(w.lbl_title->offset, -37);
-    QVERIFY(!w.lbl_title->waiting);
-    QVERIFY(w.lbl_title->timer->isActive());
+    QCOMPARE(w.lbl_title()->offset, -37);
+    QVERIFY(!w.lbl_title()->waiting);
+    QVERIFY(w.lbl_title()->timer->isActive());
 }
 
 void TestMediaWidget::unusable_values_never_crash() {
@@ -307,10 +285,10 @@ void TestMediaWidget::unusable_values_never_crash() {
                   "title_scale": "big", "opacity": [], "color": "not a colour", "font": 42, "always_on_top": null})");
     auto& w = *f.window;
     w.show();
-    w.update_data({QStringLiteral("t"), QStringLiteral("a"), QStringLiteral("PLAYING")});
+    w.update_data({QStringLiteral("t"), QStringLiteral("a"), PlaybackState::playing});
     QTest::qWait(50);
-    QCOMPARE(w.line->minimumHeight(), 70);
-    QCOMPARE(w.lbl_title->font().pixelSize(), 36);
+    QCOMPARE(w.line()->minimumHeight(), 70);
+    QCOMPARE(w.lbl_title()->font().pixelSize(), 36);
     QCOMPARE(w.windowOpacity(), 1.0);
     QVERIFY(w.styleSheet().contains(QLatin1String("color: #ffffff;")));
     // what the file said is written back as it was
@@ -332,12 +310,12 @@ void TestMediaWidget::listener_hears_the_parts_only() {
     QCOMPARE(window->text(QAccessible::Description), QStringLiteral("Nothing playing"));
 
     const QList<std::tuple<QWidget*, QAccessible::Role, QString>> parts{
-        {w.lbl_status, QAccessible::StaticText, "Now playing"},
-        {w.btn_prev, QAccessible::Button, "PREV"},
-        {w.btn_play, QAccessible::Button, "PLAY"},
-        {w.btn_next, QAccessible::Button, "NEXT"},
-        {w.lbl_artist, QAccessible::StaticText, "..."},
-        {w.lbl_title, QAccessible::StaticText, "..."}};
+        {w.lbl_status(), QAccessible::StaticText, "Now playing"},
+        {w.btn_prev(), QAccessible::Button, "PREV"},
+        {w.btn_play(), QAccessible::Button, "PLAY"},
+        {w.btn_next(), QAccessible::Button, "NEXT"},
+        {w.lbl_artist(), QAccessible::StaticText, "..."},
+        {w.lbl_title(), QAccessible::StaticText, "..."}};
     QCOMPARE(window->childCount(), parts.size());
     for (int i = 0; i < parts.size(); ++i) {
         const auto& [widget, role, name] = parts.at(i);
@@ -349,18 +327,18 @@ void TestMediaWidget::listener_hears_the_parts_only() {
         QCOMPARE(window->indexOfChild(part), i);
     }
     // The caption still shows its two lines.
-    QCOMPARE(w.lbl_status->text(), QStringLiteral("NOW<br><b>PLAYING</b>"));
+    QCOMPARE(w.lbl_status()->text(), QStringLiteral("NOW<br><b>PLAYING</b>"));
 
     // Pressing a button through the tool clicks it, a moment later.
     QAccessibleInterface* next = window->child(3);
     QVERIFY(
         next->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     int clicks = 0;
-    connect(w.btn_next, &QPushButton::clicked, this, [&clicks] { ++clicks; });
+    connect(w.btn_next(), &QPushButton::clicked, this, [&clicks] { ++clicks; });
     next->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QTRY_COMPARE(clicks, 1);
 
-    w.update_data(NowPlaying{"Song", "Band", "PLAYING"});
+    w.update_data(NowPlaying{"Song", "Band", PlaybackState::playing});
     QCOMPARE(window->child(4)->text(QAccessible::Name), QStringLiteral("Band"));
     QCOMPARE(window->child(5)->text(QAccessible::Name), QStringLiteral("Song"));
     QCOMPARE(window->child(2)->text(QAccessible::Name), QStringLiteral("PAUSE"));
@@ -370,11 +348,13 @@ void TestMediaWidget::description_follows_snapshots_data() {
     QTest::addColumn<NowPlaying>("snapshot");
     QTest::addColumn<QString>("description");
     QTest::newRow("nothing selected") << NowPlaying{} << "Nothing playing";
-    QTest::newRow("playing") << NowPlaying{"Song", "Band", "PLAYING"} << "Playing: Band – Song";
-    QTest::newRow("paused") << NowPlaying{"Song", "Band", "PAUSED"} << "Paused: Band – Song";
-    QTest::newRow("no artist") << NowPlaying{"Song", "", "PLAYING"} << "Playing: Song";
-    QTest::newRow("no title") << NowPlaying{"", "Band", "PAUSED"} << "Paused: Band";
-    QTest::newRow("neither") << NowPlaying{"", "", "PLAYING"} << "Playing";
+    QTest::newRow("playing") << NowPlaying{"Song", "Band", PlaybackState::playing}
+                             << "Playing: Band – Song";
+    QTest::newRow("paused") << NowPlaying{"Song", "Band", PlaybackState::paused}
+                            << "Paused: Band – Song";
+    QTest::newRow("no artist") << NowPlaying{"Song", "", PlaybackState::playing} << "Playing: Song";
+    QTest::newRow("no title") << NowPlaying{"", "Band", PlaybackState::paused} << "Paused: Band";
+    QTest::newRow("neither") << NowPlaying{"", "", PlaybackState::playing} << "Playing";
 }
 
 void TestMediaWidget::description_follows_snapshots() {
@@ -384,7 +364,7 @@ void TestMediaWidget::description_follows_snapshots() {
 
     Fixture f;
     MediaWidget& w = *f.window;
-    w.update_data(NowPlaying{"Other", "Someone", "PLAYING"});
+    w.update_data(NowPlaying{"Other", "Someone", PlaybackState::playing});
     w.update_data(snapshot);
     QCOMPARE(w.accessibleDescription(), description);
     QCOMPARE(QAccessible::queryAccessibleInterface(&w)->text(QAccessible::Description),
@@ -421,7 +401,7 @@ void TestMediaWidget::colour_dialog_keeps_its_own_look() {
     // ordinary buttons: the toolkit's text colour and size, not the strip's
     QCOMPARE(text_colours, ordinary_colours);
     QCOMPARE(pixel_sizes, ordinary_pixel_sizes);
-    QCOMPARE(nowstrip::setting_text(w.settings, "color"), QStringLiteral("#ff8800"));
+    QCOMPARE(nowstrip::setting_text(w.settings(), "color"), QStringLiteral("#ff8800"));
 }
 
 void TestMediaWidget::icon_is_built_in_data() {

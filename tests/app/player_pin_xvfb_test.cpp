@@ -186,8 +186,8 @@ void PlayerPinXvfbTest::pin_the_paused_player_and_command_it() {
     MediaWidget window(dir.path());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_COMPARE_WITH_TIMEOUT(window.lbl_title->full_text, VLC_TITLE, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(window.worker->players().size(), std::size_t(2), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.lbl_title()->full_text, VLC_TITLE, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.worker().players().size(), std::size_t(2), 5000);
 
     // Right-click, then by keyboard: Up wraps to Quit, Up again to Player, Right opens it on
     // "Automatic"; the second player below it is Audacious. One xdotool run, as the menu holds
@@ -200,20 +200,20 @@ void PlayerPinXvfbTest::pin_the_paused_player_and_command_it() {
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file), 5000);
     QCOMPARE(read_json(file)["player"], "audacious");
 
-    QTRY_COMPARE_WITH_TIMEOUT(window.lbl_title->full_text, AUDACIOUS_TITLE, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(window.btn_play->text(), QStringLiteral("PLAY"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.lbl_title()->full_text, AUDACIOUS_TITLE, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.btn_play()->text(), QStringLiteral("PLAY"), 5000);
 
-    QVERIFY(click(window.btn_play));
+    QVERIFY(click(window.btn_play()));
     QTRY_COMPARE_WITH_TIMEOUT(status_of(AUDACIOUS_NAME), QStringLiteral("Playing"), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(window.btn_play->text(), QStringLiteral("PAUSE"), 5000);
-    QCOMPARE(window.lbl_title->full_text, AUDACIOUS_TITLE);
+    QTRY_COMPARE_WITH_TIMEOUT(window.btn_play()->text(), QStringLiteral("PAUSE"), 5000);
+    QCOMPARE(window.lbl_title()->full_text, AUDACIOUS_TITLE);
 
-    QVERIFY(click(window.btn_play));
+    QVERIFY(click(window.btn_play()));
     QTRY_COMPARE_WITH_TIMEOUT(status_of(AUDACIOUS_NAME), QStringLiteral("Paused"), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(window.btn_play->text(), QStringLiteral("PLAY"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.btn_play()->text(), QStringLiteral("PLAY"), 5000);
     // VLC played on throughout, never commanded.
     QCOMPARE(status_of(VLC_NAME), QStringLiteral("Playing"));
-    QCOMPARE(window.lbl_title->full_text, AUDACIOUS_TITLE);
+    QCOMPARE(window.lbl_title()->full_text, AUDACIOUS_TITLE);
 }
 
 void PlayerPinXvfbTest::always_on_top_keeps_the_window_in_place() {

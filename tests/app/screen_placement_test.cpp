@@ -64,7 +64,7 @@ void ScreenPlacementTest::window_lost_off_screen_opens_at_default() {
     MediaWidget lost(dir.path());
     QCOMPARE(lost.pos(), QPoint(100, 100));
     // Only the window moved: the record and the file keep the saved place until a commit.
-    QCOMPARE(lost.settings["x"].get<int>(), screen.right() + 500);
+    QCOMPARE(lost.settings()["x"].get<int>(), screen.right() + 500);
     QFile in(file);
     QVERIFY(in.open(QIODevice::ReadOnly));
     QCOMPARE(in.readAll(), text);

@@ -21,7 +21,7 @@ QStringList probe_files(const QString& dir) {
 }
 
 int setting_x(const MediaWidget& window) {
-    return window.settings.at("x").get<int>();
+    return window.settings().at("x").get<int>();
 }
 
 } // namespace
@@ -153,7 +153,7 @@ void BaseDirectoryTest::read_only_program_folder_sends_settings_to_the_config_fo
     QCOMPARE(MediaWidget::get_base_path(), config_dir);
     {
         MediaWidget first;
-        QCOMPARE(first.base_path, config_dir);
+        QCOMPARE(first.base_path(), config_dir);
         QCOMPARE(setting_x(first), nowstrip::DEFAULT_SETTINGS.at("x").get<int>());
         first.move(321, 123);
         first.save();

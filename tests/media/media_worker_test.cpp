@@ -17,7 +17,7 @@ namespace {
 
 using Props = Reply<MediaProperties>;
 
-NowPlaying snapshot(const QString& title, const QString& artist, const QString& status) {
+NowPlaying snapshot(const QString& title, const QString& artist, PlaybackState status) {
     return {title, artist, status};
 }
 
@@ -75,34 +75,38 @@ void TestMediaWorker::tick_data() {
     QTest::newRow("all ignored: default")
         << Listing::ok({playing("mpv", "x", "y")}) << std::optional(DEFAULT);
     QTest::newRow("playing") << Listing::ok({playing("vlc", "Song", "Band")})
-                             << std::optional(snapshot("Song", "Band", "PLAYING"));
+                             << std::optional(snapshot("Song", "Band", PlaybackState::playing));
     QTest::newRow("non-ASCII texts intact")
         << Listing::ok({playing("vlc", "Déjà Vu – 夜に駆ける 🎵", "Beyoncé")})
         << std::optional(snapshot(QStringLiteral("Déjà Vu – 夜に駆ける 🎵"),
-                                  QStringLiteral("Beyoncé"), "PLAYING"));
-    QTest::newRow("empty title: Unknown") << Listing::ok({playing("vlc", "", "Band")})
-                                          << std::optional(snapshot("Unknown", "Band", "PLAYING"));
-    QTest::newRow("empty artist: Unknown") << Listing::ok({playing("vlc", "Song", "")})
-                                           << std::optional(snapshot("Song", "Unknown", "PLAYING"));
-    QTest::newRow("blank title kept") << Listing::ok({playing("vlc", "   ", "Band")})
-                                      << std::optional(snapshot("   ", "Band", "PLAYING"));
+                                  QStringLiteral("Beyoncé"), PlaybackState::playing));
+    QTest::newRow("empty title: Unknown")
+        << Listing::ok({playing("vlc", "", "Band")})
+        << std::optional(snapshot("Unknown", "Band", PlaybackState::playing));
+    QTest::newRow("empty artist: Unknown")
+        << Listing::ok({playing("vlc", "Song", "")})
+        << std::optional(snapshot("Song", "Unknown", PlaybackState::playing));
+    QTest::newRow("blank title kept")
+        << Listing::ok({playing("vlc", "   ", "Band")})
+        << std::optional(snapshot("   ", "Band", PlaybackState::playing));
     QTest::newRow("properties absent")
         << Listing::ok({session("vlc", playing_4, Props::absent())})
-        << std::optional(snapshot("Waiting...", "Desktop", "PLAYING"));
+        << std::optional(snapshot("Waiting...", "Desktop", PlaybackState::playing));
     QTest::newRow("playback info absent: IDLE")
         << Listing::ok({session("vlc", Reply<int>::absent(), Props::ok({"Song", "Band"}))})
-        << std::optional(snapshot("Song", "Band", "IDLE"));
+        << std::optional(snapshot("Song", "Band", PlaybackState::idle));
     for (int status : {0, STATUS_STOPPED, STATUS_PAUSED, 7})
         QTest::addRow("status %d: PAUSED", status)
             << Listing::ok({session("vlc", Reply<int>::ok(status), Props::ok({"S", "B"}))})
-            << std::optional(snapshot("S", "B", "PAUSED"));
+            << std::optional(snapshot("S", "B", PlaybackState::paused));
     QTest::newRow("properties fail: nothing")
         << Listing::ok({session("vlc", playing_4, Props::failed())}) << std::optional<NowPlaying>();
 
     auto scan_fails_tick_reads = session("vlc", Reply<int>::failed(), Props::ok({"S", "B"}));
     scan_fails_tick_reads.playback.push_back(Reply<int>::ok(STATUS_PAUSED));
     QTest::newRow("info failed in the scan, read in the tick")
-        << Listing::ok({scan_fails_tick_reads}) << std::optional(snapshot("S", "B", "PAUSED"));
+        << Listing::ok({scan_fails_tick_reads})
+        << std::optional(snapshot("S", "B", PlaybackState::paused));
     QTest::newRow("info failed in the scan and in the tick")
         << Listing::ok({session("vlc", Reply<int>::failed(), Props::ok({"S", "B"}))})
         << std::optional<NowPlaying>();
@@ -140,7 +144,7 @@ void TestMediaWorker::emits_on_the_gui_thread_every_tick() {
     worker.stop();
     QVERIFY(receiver.on_gui_thread);
     for (const auto& s : receiver.received)
-        QCOMPARE(s, snapshot("Song", "Band", "PLAYING"));
+        QCOMPARE(s, snapshot("Song", "Band", PlaybackState::playing));
     QCOMPARE(service->count("request_manager"), 1); // the manager serves every tick
 }
 
@@ -154,7 +158,7 @@ void TestMediaWorker::failed_tick_emits_nothing_and_waits_a_pause() {
     QTRY_VERIFY_WITH_TIMEOUT(!receiver.received.empty(), 5000);
     worker.stop();
 
-    QCOMPARE(receiver.received.front(), snapshot("Second", "Tick", "PLAYING"));
+    QCOMPARE(receiver.received.front(), snapshot("Second", "Tick", PlaybackState::playing));
     std::vector<std::chrono::steady_clock::time_point> listings;
     for (const auto& call : service->calls())
         if (call.text == "sessions")
@@ -175,7 +179,7 @@ void TestMediaWorker::failed_manager_request_is_tried_again_calmly() {
     QTRY_VERIFY_WITH_TIMEOUT(!receiver.received.empty(), 10000);
     worker.stop();
 
-    QCOMPARE(receiver.received.front(), snapshot("Song", "Band", "PLAYING"));
+    QCOMPARE(receiver.received.front(), snapshot("Song", "Band", PlaybackState::playing));
     std::vector<std::chrono::steady_clock::time_point> requests;
     for (const auto& call : service->calls())
         if (call.text == "request_manager")
@@ -404,12 +408,12 @@ void TestMediaWorker::pinned_player_leaves_and_returns() {
         return receiver.received.back();
     };
 
-    const NowPlaying pinned_shown = snapshot("B song", "B band", "PAUSED");
+    const NowPlaying pinned_shown = snapshot("B song", "B band", PlaybackState::paused);
     QTRY_VERIFY_WITH_TIMEOUT(!receiver.received.empty() && last() == pinned_shown, 5000);
     QCOMPARE(worker.players(), (PlayerChoices{{"a", "a"}, {"b", "b"}}));
 
     service->set_sessions({playing("a", "A song", "A band")});
-    QTRY_COMPARE_WITH_TIMEOUT(last(), snapshot("A song", "A band", "PLAYING"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(last(), snapshot("A song", "A band", PlaybackState::playing), 5000);
     QCOMPARE(worker.players(), (PlayerChoices{{"a", "a"}}));
     QCOMPARE(worker.pinned(), std::optional<std::string>("b"));
 
@@ -417,7 +421,7 @@ void TestMediaWorker::pinned_player_leaves_and_returns() {
     QTRY_COMPARE_WITH_TIMEOUT(last(), pinned_shown, 5000);
 
     worker.set_pinned(std::nullopt);
-    QTRY_COMPARE_WITH_TIMEOUT(last(), snapshot("A song", "A band", "PLAYING"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(last(), snapshot("A song", "A band", PlaybackState::playing), 5000);
 }
 
 void TestMediaWorker::commands_follow_the_pin_data() {

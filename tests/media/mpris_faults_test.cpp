@@ -35,8 +35,9 @@ QString shown_title(SessionManager& manager) {
 // "title status", or what the tick would emit instead.
 QString shown(SessionManager& manager) {
     const auto snapshot = MediaWorker::read_snapshot(manager);
-    return snapshot ? snapshot->title + QLatin1Char(' ') + snapshot->status
-                    : QStringLiteral("<no snapshot>");
+    return snapshot
+               ? snapshot->title + QLatin1Char(' ') + QLatin1String(status_word(snapshot->status))
+               : QStringLiteral("<no snapshot>");
 }
 
 // This process's resident memory, in MiB.
@@ -57,7 +58,8 @@ public:
     }
     QString last() const {
         return received.empty() ? QStringLiteral("<none>")
-                                : received.back().title + QLatin1Char(' ') + received.back().status;
+                                : received.back().title + QLatin1Char(' ') +
+                                      QLatin1String(status_word(received.back().status));
     }
     std::vector<NowPlaying> received;
 };
@@ -162,7 +164,7 @@ void TestMprisFaults::reads_a_well_behaved_player() {
     QVERIFY(snapshot);
     QCOMPARE(snapshot->title, QStringLiteral("Déjà Vu 🎵"));
     QCOMPARE(snapshot->artist, QStringLiteral("Beyoncé"));
-    QCOMPARE(snapshot->status, QStringLiteral("PLAYING"));
+    QCOMPARE(snapshot->status, PlaybackState::playing);
 }
 
 void TestMprisFaults::lists_by_join_order_without_the_mirror() {
@@ -184,37 +186,34 @@ void TestMprisFaults::command_reaches_the_player() {
     MediaWorker worker(service);
     worker.send_command(QStringLiteral("pause"));
     // The player's own signal brings the new status into the mirror.
-    QTRY_COMPARE_WITH_TIMEOUT(MediaWorker::read_snapshot(*manager)->status,
-                              QStringLiteral("PAUSED"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(MediaWorker::read_snapshot(*manager)->status, PlaybackState::paused,
+                              3000);
     worker.send_command(QStringLiteral("play"));
-    QTRY_COMPARE_WITH_TIMEOUT(MediaWorker::read_snapshot(*manager)->status,
-                              QStringLiteral("PLAYING"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(MediaWorker::read_snapshot(*manager)->status, PlaybackState::playing,
+                              3000);
 }
 
 void TestMprisFaults::malformed_replies_data() {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("artist");
-    QTest::addColumn<QString>("status");
+    QTest::addColumn<PlaybackState>("status");
     QTest::newRow("wrong types") << "wrong-types"
                                  << "Unknown"
-                                 << "Unknown"
-                                 << "IDLE";
+                                 << "Unknown" << PlaybackState::idle;
     QTest::newRow("no variant") << "bare"
                                 << "Waiting..."
-                                << "Desktop"
-                                << "IDLE";
+                                << "Desktop" << PlaybackState::idle;
     QTest::newRow("no such properties") << "no-properties"
                                         << "Waiting..."
-                                        << "Desktop"
-                                        << "IDLE";
+                                        << "Desktop" << PlaybackState::idle;
 }
 
 void TestMprisFaults::malformed_replies() {
     QFETCH(QString, mode);
     QFETCH(QString, title);
     QFETCH(QString, artist);
-    QFETCH(QString, status);
+    QFETCH(PlaybackState, status);
     player({"--name", "odd", "--mode", mode});
     auto manager = service->request_manager();
     const auto snapshot = MediaWorker::read_snapshot(*manager);
@@ -251,8 +250,8 @@ void TestMprisFaults::follows_changes_made_in_the_player() {
     tell(changing, "title after");
     tell(changing, "status Paused");
     QTRY_COMPARE_WITH_TIMEOUT(shown_title(*manager), QStringLiteral("after"), within_ms);
-    QTRY_COMPARE_WITH_TIMEOUT(MediaWorker::read_snapshot(*manager)->status,
-                              QStringLiteral("PAUSED"), within_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(MediaWorker::read_snapshot(*manager)->status, PlaybackState::paused,
+                              within_ms);
 }
 
 void TestMprisFaults::never_answering_players_cost_nothing() {
@@ -270,8 +269,8 @@ void TestMprisFaults::never_answering_players_cost_nothing() {
     const auto spent = timer.elapsed();
     qInfo("a tick and a click with five silent players: %lld ms", spent);
     QVERIFY2(spent < 100, "a tick or a click waited on a player");
-    QTRY_COMPARE_WITH_TIMEOUT(MediaWorker::read_snapshot(*manager)->status,
-                              QStringLiteral("PAUSED"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(MediaWorker::read_snapshot(*manager)->status, PlaybackState::paused,
+                              3000);
 
     // With nothing playing the last silent one is chosen: its reads fail, so the tick emits
     // nothing, and a command to it is sent without waiting for an answer.
@@ -302,7 +301,7 @@ void TestMprisFaults::player_vanishing_between_signal_and_read() {
     const auto next = MediaWorker::read_snapshot(*manager);
     QVERIFY(next);
     QCOMPARE(next->title, QStringLiteral("steady"));
-    QCOMPARE(next->status, QStringLiteral("PAUSED"));
+    QCOMPARE(next->status, PlaybackState::paused);
 }
 
 void TestMprisFaults::two_names_on_one_connection() {

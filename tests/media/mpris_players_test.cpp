@@ -138,7 +138,8 @@ void TestMprisPlayers::initTestCase() {
 }
 
 void TestMprisPlayers::shows_vlc_and_never_mpv() {
-    QTRY_VERIFY_WITH_TIMEOUT(!received.empty() && received.back().status == "PLAYING" &&
+    QTRY_VERIFY_WITH_TIMEOUT(!received.empty() &&
+                                 received.back().status == PlaybackState::playing &&
                                  received.back().title == VLC_TITLE,
                              20000);
     QCOMPARE(received.back().artist, VLC_ARTIST);
@@ -149,16 +150,16 @@ void TestMprisPlayers::shows_vlc_and_never_mpv() {
 void TestMprisPlayers::changes_made_in_vlc_reach_the_next_tick_data() {
     QTest::addColumn<QString>("method");
     QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("status");
-    QTest::newRow("pause") << "Pause" << VLC_TITLE << "PAUSED";
-    QTest::newRow("play") << "Play" << VLC_TITLE << "PLAYING";
-    QTest::newRow("next track") << "Next" << VLC_NEXT_TITLE << "PLAYING";
+    QTest::addColumn<PlaybackState>("status");
+    QTest::newRow("pause") << "Pause" << VLC_TITLE << PlaybackState::paused;
+    QTest::newRow("play") << "Play" << VLC_TITLE << PlaybackState::playing;
+    QTest::newRow("next track") << "Next" << VLC_NEXT_TITLE << PlaybackState::playing;
 }
 
 void TestMprisPlayers::changes_made_in_vlc_reach_the_next_tick() {
     QFETCH(QString, method);
     QFETCH(QString, title);
-    QFETCH(QString, status);
+    QFETCH(PlaybackState, status);
     // Made in VLC, not through the strip: only VLC's own signal can tell the strip.
     const auto called_at = clock.elapsed();
     observer().call(QDBusMessage::createMethodCall(VLC_NAME, MPRIS_PATH, PLAYER, method),
@@ -183,7 +184,7 @@ void TestMprisPlayers::changes_made_in_vlc_reach_the_next_tick() {
 void TestMprisPlayers::pause_reaches_vlc() {
     worker->send_command(QStringLiteral("pause"));
     QTRY_COMPARE_WITH_TIMEOUT(vlc_status(), QStringLiteral("Paused"), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(received.back().status, QStringLiteral("PAUSED"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(received.back().status, PlaybackState::paused, 5000);
     QCOMPARE(received.back().title, VLC_NEXT_TITLE);
 }
 

@@ -2,20 +2,19 @@
 
 // Drives the window's context menu in tests, as a right-click would.
 
-#include "media_widget.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTimer>
+#include <QWidget>
 
 #include <functional>
 
 namespace nowstrip::testing {
 
 // Opens the window's menu the way a right-click does and runs `body` on it while it is shown.
-inline bool with_menu(MediaWidget& window, const std::function<void(QMenu*)>& body) {
+inline bool with_menu(QWidget& window, const std::function<void(QMenu*)>& body) {
     bool ran = false;
     QTimer::singleShot(0, &window, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());

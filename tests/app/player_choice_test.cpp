@@ -1,8 +1,10 @@
 // The Player submenu, hiding while nothing plays and staying on top, against a scripted backend.
+#include "idle_hider.h"
 #include "media_widget.h"
 #include "menu_driver.h"
 #include "scripted_media_service.h"
 #include "shadow_button.h"
+#include "window_fixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,26 +51,16 @@ QStringList entries(QMenu* menu) {
     return texts;
 }
 
-struct Fixture {
+// The strip polling a scripted desktop with these sessions.
+struct Fixture : WindowFixture {
     explicit Fixture(std::vector<ScriptedSession> sessions, const QByteArray& settings_text = {})
-        : service(std::make_shared<ScriptedMediaService>()) {
+        : WindowFixture(settings_text, serving(std::move(sessions))) {}
+
+    static std::shared_ptr<ScriptedMediaService> serving(std::vector<ScriptedSession> sessions) {
+        auto service = std::make_shared<ScriptedMediaService>();
         service->set_sessions(std::move(sessions));
-        if (!settings_text.isEmpty()) {
-            QFile out(file());
-            if (out.open(QIODevice::WriteOnly))
-                out.write(settings_text);
-        }
-        window = std::make_unique<MediaWidget>(dir.path(), service);
-        window->show();
+        return service;
     }
-    QString file() const { return dir.filePath(QStringLiteral("settings.json")); }
-    QByteArray file_text() const {
-        QFile in(file());
-        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-    }
-    QTemporaryDir dir;
-    std::shared_ptr<ScriptedMediaService> service;
-    std::unique_ptr<MediaWidget> window;
 };
 
 std::vector<ScriptedSession> three_players() {
@@ -124,7 +116,7 @@ void TestPlayerChoice::menu_entries_and_check_marks() {
     QFETCH(QStringList, player);
     QFETCH(QStringList, appearance);
     Fixture f(three_players(), settings);
-    QTRY_COMPARE_WITH_TIMEOUT(f.window->worker->players().size(), std::size_t(2), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.window->worker().players().size(), std::size_t(2), 5000);
 
     QVERIFY(with_menu(*f.window, [&](QMenu* menu) {
         QCOMPARE(entries(menu),
@@ -137,22 +129,22 @@ void TestPlayerChoice::menu_entries_and_check_marks() {
 void TestPlayerChoice::pin_from_the_menu_then_automatic() {
     Fixture f(three_players());
     MediaWidget& w = *f.window;
-    QTRY_COMPARE_WITH_TIMEOUT(w.current_status, QStringLiteral("PLAYING"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.current_status(), PlaybackState::playing, 5000);
 
     QVERIFY(
         with_menu(w, [](QMenu* menu) { entry(submenu(menu, "Player"), "rhythmbox")->trigger(); }));
     QCOMPARE(f.file_text(), default_file_with(R"("player": "rhythmbox")"));
-    QTRY_COMPARE_WITH_TIMEOUT(w.current_status, QStringLiteral("PAUSED"), 5000);
-    w.btn_play->click();
-    QVERIFY(w.worker->wait_for_commands(5000ms));
+    QTRY_COMPARE_WITH_TIMEOUT(w.current_status(), PlaybackState::paused, 5000);
+    w.btn_play()->click();
+    QVERIFY(w.worker().wait_for_commands(5000ms));
     QCOMPARE(f.service->log().back(), std::string("send play rhythmbox"));
 
     QVERIFY(
         with_menu(w, [](QMenu* menu) { entry(submenu(menu, "Player"), "Automatic")->trigger(); }));
     QCOMPARE(f.file_text(), DEFAULT_FILE);
-    QTRY_COMPARE_WITH_TIMEOUT(w.current_status, QStringLiteral("PLAYING"), 5000);
-    w.btn_play->click();
-    QVERIFY(w.worker->wait_for_commands(5000ms));
+    QTRY_COMPARE_WITH_TIMEOUT(w.current_status(), PlaybackState::playing, 5000);
+    w.btn_play()->click();
+    QVERIFY(w.worker().wait_for_commands(5000ms));
     QCOMPARE(f.service->log().back(), std::string("send pause vlc"));
 }
 
@@ -202,12 +194,12 @@ void TestPlayerChoice::hide_timing() {
     const QPoint at = w.pos();
 
     if (!hides) {
-        QTest::qWait(MediaWidget::IDLE_HIDE_MS + 1000);
+        QTest::qWait(IdleHider::IDLE_HIDE_MS + 1000);
         QVERIFY(w.isVisible());
         return;
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), MediaWidget::IDLE_HIDE_MS + 2000);
-    QVERIFY2(since_start.elapsed() >= MediaWidget::IDLE_HIDE_MS,
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), IdleHider::IDLE_HIDE_MS + 2000);
+    QVERIFY2(since_start.elapsed() >= IdleHider::IDLE_HIDE_MS,
              qPrintable(QStringLiteral("hid after %1 ms").arg(since_start.elapsed())));
 
     // The pinned player starts: back within a tick or so, where it was.
@@ -220,12 +212,12 @@ void TestPlayerChoice::hide_timing() {
 
     // Paused again: hidden 5 s after it was last seen playing, not before.
     f.service->set_sessions(three_players());
-    QTRY_COMPARE_WITH_TIMEOUT(w.current_status, QStringLiteral("PAUSED"), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.current_status(), PlaybackState::paused, 2000);
     QElapsedTimer idle;
     idle.start();
-    QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), MediaWidget::IDLE_HIDE_MS + 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), IdleHider::IDLE_HIDE_MS + 2000);
     // Counted from the last snapshot that said playing, up to one tick before the pause was seen.
-    QVERIFY2(idle.elapsed() >= MediaWidget::IDLE_HIDE_MS - 600,
+    QVERIFY2(idle.elapsed() >= IdleHider::IDLE_HIDE_MS - 600,
              qPrintable(QStringLiteral("hid after %1 ms").arg(idle.elapsed())));
 }
 
@@ -233,16 +225,16 @@ void TestPlayerChoice::never_hides_while_the_menu_is_open() {
     Fixture f({paused("rhythmbox")}, R"({"hide_when_idle": true})");
     MediaWidget& w = *f.window;
     QVERIFY(with_menu(w, [&](QMenu*) {
-        QTest::qWait(MediaWidget::IDLE_HIDE_MS + 1000);
+        QTest::qWait(IdleHider::IDLE_HIDE_MS + 1000);
         QVERIFY(w.isVisible());
     }));
     QVERIFY(w.isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), MediaWidget::IDLE_HIDE_MS + 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), IdleHider::IDLE_HIDE_MS + 2000);
 
     // Turned off while hidden: shown again, and for good.
     w.set_hide_when_idle(false);
     QVERIFY(w.isVisible());
-    QTest::qWait(MediaWidget::IDLE_HIDE_MS + 500);
+    QTest::qWait(IdleHider::IDLE_HIDE_MS + 500);
     QVERIFY(w.isVisible());
 }
 
@@ -259,7 +251,7 @@ void TestPlayerChoice::always_on_top_in_place() {
         QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(w.isVisible());
         QCOMPARE(w.geometry(), before);
-        QCOMPARE(w.settings["always_on_top"], on);
+        QCOMPARE(w.settings()["always_on_top"], on);
     }
 }
 

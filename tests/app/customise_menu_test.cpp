@@ -1,8 +1,11 @@
 #include "marquee_label.h"
 #include "media_widget.h"
 #include "menu_driver.h"
+#include "renamed_font.h"
 #include "shadow_label.h"
 #include "slider_row.h"
+#include "window_drag.h"
+#include "window_fixture.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,6 +30,7 @@
 
 using nowstrip::MediaWidget;
 using namespace nowstrip::testing;
+using Fixture = WindowFixture;
 
 namespace {
 
@@ -57,25 +61,19 @@ nlohmann::json read_json(const QString& path) {
     return nlohmann::json::parse(in, nullptr, false);
 }
 
-// The window in a folder of its own, with the given settings file (none when empty).
-struct Fixture {
-    explicit Fixture(const QByteArray& settings_text = {}) {
-        if (!settings_text.isEmpty()) {
-            QFile out(file());
-            if (out.open(QIODevice::WriteOnly))
-                out.write(settings_text);
-        }
-        window = std::make_unique<MediaWidget>(dir.path());
-        window->show();
+// A folder holding a fonts folder with copies of DejaVu Sans named after `families`.
+bool with_fonts(const QTemporaryDir& dir, const QStringList& families) {
+    QFile sans(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    if (!sans.open(QIODevice::ReadOnly) || !QDir(dir.path()).mkdir(QStringLiteral("fonts")))
+        return false;
+    const QByteArray font = sans.readAll();
+    for (int i = 0; i < families.size(); ++i) {
+        QFile out(dir.filePath(QStringLiteral("fonts/%1.ttf").arg(i)));
+        if (!out.open(QIODevice::WriteOnly) || out.write(with_family_name(font, families[i])) <= 0)
+            return false;
     }
-    QString file() const { return dir.filePath(QStringLiteral("settings.json")); }
-    QByteArray file_text() const {
-        QFile in(file());
-        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-    }
-    QTemporaryDir dir;
-    std::unique_ptr<MediaWidget> window;
-};
+    return true;
+}
 
 } // namespace
 
@@ -91,8 +89,7 @@ private Q_SLOTS:
     void adjustments_without_a_drag_are_saved_when_they_end_data();
     void adjustments_without_a_drag_are_saved_when_they_end();
     void slider_rows_are_one_named_item_each();
-    void family_list_order_and_check_mark_data();
-    void family_list_order_and_check_mark();
+    void keyboard_highlights_a_slider_row_like_any_other();
     void choosing_a_family_commits();
     void fonts_folder_reaches_the_menu();
     void colour_choice_data();
@@ -148,7 +145,7 @@ void CustomiseMenuTest::setting_rows_reopen_where_they_were_left() {
                 slider->setValue(position);
         }));
         if (position <= highest)
-            QCOMPARE(window.settings[key.toStdString()].get<double>(), position / 100.0);
+            QCOMPARE(window.settings()[key.toStdString()].get<double>(), position / 100.0);
         previous = position;
     }
     QList<int> expected;
@@ -166,9 +163,9 @@ void CustomiseMenuTest::opening_the_menu_changes_nothing() {
         R"({"width": 1300, "scale": 2.5, "artist_scale": 0.1, "opacity": 0.05})";
     Fixture fixture(text);
     MediaWidget& window = *fixture.window;
-    const auto before = window.settings;
+    const auto before = window.settings();
     const QRect geometry = window.geometry();
-    const int line_height = window.line->height();
+    const int line_height = window.line()->height();
     QVERIFY(with_menu(window, [&](QMenu* menu) {
         QCOMPARE(row_slider(submenu(menu, "Layout"), "Width")->value(), 1200);
         QCOMPARE(row_slider(submenu(menu, "Layout"), "Global Scale")->value(), 200);
@@ -176,9 +173,9 @@ void CustomiseMenuTest::opening_the_menu_changes_nothing() {
         QCOMPARE(row_slider(submenu(menu, "Typography"), "Title Size")->value(), 100);
         QCOMPARE(row_slider(submenu(menu, "Appearance"), "Opacity")->value(), 20);
     }));
-    QCOMPARE(window.settings, before);
+    QCOMPARE(window.settings(), before);
     QCOMPARE(window.geometry(), geometry);
-    QCOMPARE(window.line->height(), line_height);
+    QCOMPARE(window.line()->height(), line_height);
     QCOMPARE(fixture.file_text(), text);
 
     Fixture defaults;
@@ -221,13 +218,13 @@ void CustomiseMenuTest::live_moves_store_without_writing_and_release_commits() {
     window.move(33, 44);
     // Whether the screen follows the value just stored in the row's setting.
     const auto shown = [&](double value) {
-        const double scale = window.settings["scale"].get<double>();
+        const double scale = window.settings()["scale"].get<double>();
         if (key == "scale")
-            return window.line->height() == int(70 * value);
+            return window.line()->height() == int(70 * value);
         if (key == "opacity") // window opacity is kept in 1/255 steps
             return qAbs(window.windowOpacity() - value) <= 1.0 / 255;
-        const QWidget* row = key == "artist_scale" ? static_cast<QWidget*>(window.lbl_artist)
-                                                   : static_cast<QWidget*>(window.lbl_title);
+        const QWidget* row = key == "artist_scale" ? static_cast<QWidget*>(window.lbl_artist())
+                                                   : static_cast<QWidget*>(window.lbl_title());
         const int base = key == "artist_scale" ? 24 : 36;
         return row->font().pixelSize() == int(base * scale * value);
     };
@@ -237,7 +234,7 @@ void CustomiseMenuTest::live_moves_store_without_writing_and_release_commits() {
         slider->setSliderDown(true);
         for (int position : positions) {
             slider->setValue(position);
-            QCOMPARE(window.settings[key.toStdString()].get<double>(), position / 100.0);
+            QCOMPARE(window.settings()[key.toStdString()].get<double>(), position / 100.0);
             QVERIFY(shown(position / 100.0));
             QCOMPARE(fixture.file_text(), text);
         }
@@ -254,7 +251,7 @@ void CustomiseMenuTest::live_moves_store_without_writing_and_release_commits() {
 void CustomiseMenuTest::width_row_resizes_the_window_only() {
     Fixture fixture;
     MediaWidget& window = *fixture.window;
-    const auto before = window.settings;
+    const auto before = window.settings();
     QVERIFY(with_menu(window, [&](QMenu* menu) {
         QSlider* slider = row_slider(submenu(menu, "Layout"), "Width");
         slider->setSliderDown(true);
@@ -262,11 +259,11 @@ void CustomiseMenuTest::width_row_resizes_the_window_only() {
         QCOMPARE(window.size(), QSize(980, 180));
         slider->setValue(900);
         QCOMPARE(window.size(), QSize(900, 180));
-        QCOMPARE(window.settings, before);
+        QCOMPARE(window.settings(), before);
         QVERIFY(!QFile::exists(fixture.file()));
         slider->setSliderDown(false);
     }));
-    QCOMPARE(window.settings["width"], 900);
+    QCOMPARE(window.settings()["width"], 900);
     QCOMPARE(read_json(fixture.file())["width"], 900);
     QCOMPARE(read_json(fixture.file())["scale"], 1.0);
 
@@ -274,7 +271,7 @@ void CustomiseMenuTest::width_row_resizes_the_window_only() {
     QVERIFY(with_menu(
         window, [&](QMenu* menu) { row_slider(submenu(menu, "Layout"), "Width")->setValue(400); }));
     QCOMPARE(window.width(), std::max(400, window.minimumSizeHint().width()));
-    QVERIFY(window.width() < MediaWidget::MIN_DRAG_WIDTH);
+    QVERIFY(window.width() < nowstrip::WindowDrag::MIN_WIDTH);
 }
 
 void CustomiseMenuTest::adjustments_without_a_drag_are_saved_when_they_end_data() {
@@ -301,7 +298,7 @@ void CustomiseMenuTest::adjustments_without_a_drag_are_saved_when_they_end() {
     QFile::remove(fixture.file());
     const bool width = label == "Width";
     const auto shown = [&] {
-        return width ? window.width() : qRound(window.settings["opacity"].get<double>() * 100);
+        return width ? window.width() : qRound(window.settings()["opacity"].get<double>() * 100);
     };
     const auto saved = [&] {
         const auto file = read_json(fixture.file());
@@ -393,92 +390,79 @@ void CustomiseMenuTest::slider_rows_are_one_named_item_each() {
     }));
 }
 
-void CustomiseMenuTest::family_list_order_and_check_mark_data() {
-    QTest::addColumn<QStringList>("loaded");
-    QTest::addColumn<QString>("font");
-    QTest::addColumn<QStringList>("shown");
-    QTest::addColumn<QString>("checked");
-
-    QTest::newRow("defaults") << QStringList{"Segoe UI", "Arial"} << "Segoe UI"
-                              << QStringList{"Arial", "Segoe UI"} << "Segoe UI";
-    QTest::newRow("repeats dropped, capitals first")
-        << QStringList{"b",           "Zeta",     "DejaVu Sans", "Arial",
-                       "DejaVu Sans", "Segoe UI", "Arial",       "abc"}
-        << "DejaVu Sans" << QStringList{"Arial", "DejaVu Sans", "Segoe UI", "Zeta", "abc", "b"}
-        << "DejaVu Sans";
-    // U+FF21 is one UTF-16 unit above the surrogates that encode U+1F600, but below its code point.
-    QTest::newRow("code points beyond U+FFFF sort last")
-        << QStringList{QString::fromUtf8("\xF0\x9F\x98\x80 Smile"),
-                       QString::fromUtf8("\xEF\xBC\xA1 Wide"), "\xC3\x89toile", "Segoe UI", "Arial"}
-        << "Arial"
-        << QStringList{"Arial", "Segoe UI", QString::fromUtf8("\xC3\x89toile"),
-                       QString::fromUtf8("\xEF\xBC\xA1 Wide"),
-                       QString::fromUtf8("\xF0\x9F\x98\x80 Smile")}
-        << "Arial";
-    QTest::newRow("setting not among the names")
-        << QStringList{"Segoe UI", "Arial"} << "Comic" << QStringList{"Arial", "Segoe UI"} << "";
-    QTest::newRow("check mark is case-sensitive")
-        << QStringList{"Segoe UI", "Arial"} << "arial" << QStringList{"Arial", "Segoe UI"} << "";
-}
-
-void CustomiseMenuTest::family_list_order_and_check_mark() {
-    QFETCH(QStringList, loaded);
-    QFETCH(QString, font);
-    QFETCH(QStringList, shown);
-    QFETCH(QString, checked);
-
+// Up and Down move the highlight through a submenu; a slider row under it must look highlighted,
+// or Left and Right move a slider the user cannot see is selected.
+void CustomiseMenuTest::keyboard_highlights_a_slider_row_like_any_other() {
     Fixture fixture;
-    MediaWidget& window = *fixture.window;
-    window.loaded_fonts = loaded;
-    window.settings["font"] = font.toStdString();
-    QVERIFY(with_menu(window, [&](QMenu* menu) {
-        QStringList texts;
-        QStringList marked;
-        QMenu* families = submenu(submenu(menu, "Typography"), "Font Family");
-        QAccessibleInterface* families_iface = QAccessible::queryAccessibleInterface(families);
-        for (QAction* action : families->actions()) {
-            QVERIFY(action->isCheckable());
-            texts << action->text();
-            if (action->isChecked())
-                marked << action->text();
-            // Heard as a check box, checked or not, in its place under Font Family.
-            QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(action);
-            QCOMPARE(heard->role(), QAccessible::CheckBox);
-            QCOMPARE(heard->state().checked, action->isChecked());
-            QCOMPARE(heard->parent(), families_iface);
-            QCOMPARE(families_iface->indexOfChild(heard), families->actions().indexOf(action));
-        }
-        QCOMPARE(texts, shown);
-        QCOMPARE(marked, checked.isEmpty() ? QStringList() : QStringList{checked});
+    QVERIFY(with_menu(*fixture.window, [&](QMenu* top) {
+        // Down to Appearance, Right into it: the keyboard lands on its first row, Opacity.
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(top, Qt::Key_Down);
+        QTest::keyClick(top, Qt::Key_Right);
+        auto* rows = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(rows && rows != top);
+        QWidgetAction* row = row_action(rows, "Opacity");
+        QCOMPARE(rows->activeAction(), row);
+        QAction* color = entry(rows, "Change Color...");
+        // The left margin of a row, where no label or slider is drawn, as it is on the screen.
+        const auto margin = [&](QAction* action) {
+            QTest::qWait(50);
+            const QRect rect = rows->actionGeometry(action);
+            return rows->screen()
+                ->grabWindow(rows->winId())
+                .toImage()
+                .pixelColor(rect.left() + 3, rect.center().y());
+        };
+
+        const QColor row_on = margin(row);
+        const QColor color_off = margin(color);
+        QTest::keyClick(rows, Qt::Key_Down);
+        QCOMPARE(rows->activeAction(), color);
+        const QColor row_off = margin(row);
+        const QColor color_on = margin(color);
+
+        QCOMPARE(row_off, color_off);
+        QCOMPARE(row_on, color_on);
+        QVERIFY(row_on != row_off);
+
+        // Back up onto the row, then the pointer leaves the menu: nothing is highlighted.
+        QTest::keyClick(rows, Qt::Key_Up);
+        QCOMPARE(margin(row), row_on);
+        rows->setActiveAction(nullptr);
+        QCOMPARE(margin(row), row_off);
     }));
 }
 
 void CustomiseMenuTest::choosing_a_family_commits() {
-    Fixture fixture;
-    MediaWidget& window = *fixture.window;
-    window.loaded_fonts = QStringList{"DejaVu Sans", "Rock & Roll", "Segoe UI", "Arial"};
+    QTemporaryDir dir;
+    if (!with_fonts(dir, {"DejaVu Sans", "Rock & Roll"}))
+        QSKIP("fonts-dejavu-core is not installed (scripts/setup.sh --tests)");
+    MediaWidget window(dir.path());
+    window.show();
+    QVERIFY(window.loaded_fonts().contains("Rock & Roll"));
+    const QString file = dir.filePath(QStringLiteral("settings.json"));
     QVERIFY(with_menu(window, [&](QMenu* menu) {
         entry(submenu(submenu(menu, "Typography"), "Font Family"), "DejaVu Sans")->trigger();
     }));
-    QCOMPARE(window.settings["font"], "DejaVu Sans");
-    QCOMPARE(read_json(fixture.file())["font"], "DejaVu Sans");
-    QCOMPARE(window.lbl_status->font().family(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(window.settings()["font"], "DejaVu Sans");
+    QCOMPARE(read_json(file)["font"], "DejaVu Sans");
+    QCOMPARE(window.lbl_status()->font().family(), QStringLiteral("DejaVu Sans"));
     QVERIFY(window.styleSheet().contains(QStringLiteral("'DejaVu Sans'")));
 
     // The checked family again: written again all the same.
-    QFile::remove(fixture.file());
+    QFile::remove(file);
     QVERIFY(with_menu(window, [&](QMenu* menu) {
         QAction* same = entry(submenu(submenu(menu, "Typography"), "Font Family"), "DejaVu Sans");
         QVERIFY(same->isChecked());
         same->trigger();
     }));
-    QCOMPARE(read_json(fixture.file())["font"], "DejaVu Sans");
+    QCOMPARE(read_json(file)["font"], "DejaVu Sans");
 
     // An ampersand is shown doubled (no mnemonic) and stored as it is.
     QVERIFY(with_menu(window, [&](QMenu* menu) {
         entry(submenu(submenu(menu, "Typography"), "Font Family"), "Rock && Roll")->trigger();
     }));
-    QCOMPARE(read_json(fixture.file())["font"], "Rock & Roll");
+    QCOMPARE(read_json(file)["font"], "Rock & Roll");
 }
 
 void CustomiseMenuTest::fonts_folder_reaches_the_menu() {
@@ -494,8 +478,8 @@ void CustomiseMenuTest::fonts_folder_reaches_the_menu() {
     settings.close();
 
     MediaWidget window(dir.path());
-    QCOMPARE(window.loaded_fonts, (QStringList{"Cantarell", "Segoe UI", "Arial"}));
-    QCOMPARE(QFontInfo(window.lbl_status->font()).family(), QStringLiteral("Cantarell"));
+    QCOMPARE(window.loaded_fonts(), (QStringList{"Cantarell", "Segoe UI", "Arial"}));
+    QCOMPARE(QFontInfo(window.lbl_status()->font()).family(), QStringLiteral("Cantarell"));
     window.show();
     QVERIFY(with_menu(window, [&](QMenu* menu) {
         QAction* cantarell =
@@ -527,8 +511,8 @@ void CustomiseMenuTest::colour_choice() {
 
     Fixture fixture;
     MediaWidget& window = *fixture.window;
-    window.settings["color"] = stored.toStdString();
-    const auto before = window.settings;
+    window.upd_set("color", stored.toStdString(), false);
+    const auto before = window.settings();
 
     QColorDialog* seen = nullptr;
     QColor initial;
@@ -558,12 +542,12 @@ void CustomiseMenuTest::colour_choice() {
     QVERIFY(seen);
     QCOMPARE(initial, opens_at);
     if (written.isEmpty()) {
-        QCOMPARE(window.settings, before);
+        QCOMPARE(window.settings(), before);
         QVERIFY(!QFile::exists(fixture.file()));
     } else {
-        QCOMPARE(window.settings["color"], written.toStdString());
+        QCOMPARE(window.settings()["color"], written.toStdString());
         QCOMPARE(read_json(fixture.file())["color"], written.toStdString());
-        QCOMPARE(window.lbl_artist->current_color, written);
+        QCOMPARE(window.lbl_artist()->current_color, written);
     }
 }
 

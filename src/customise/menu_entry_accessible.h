@@ -1,29 +1,27 @@
 #pragma once
 
 #include <QAccessibleActionInterface>
-#include <QAccessibleInterface>
-#include <QPointer>
+#include <QAccessibleObject>
 
 class QAction;
 class QMenu;
 
 namespace nowstrip {
 
-// A checkable menu entry (a font family) that assistive tools hear as a check box, checked or
-// not, so a listener knows which one is the current choice.
-class ChoiceEntryAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
-public:
-    ChoiceEntryAccessible(QMenu* menu, QAction* action);
+class SliderRow;
 
-    bool isValid() const override;
-    QObject* object() const override;
+// A menu entry that the toolkit's own menu item cannot describe. A slider row is one menu item,
+// named by its label, that carries the slider's value and holds the slider (MenuSliderAccessible).
+// A choice is a check box, checked or not, that can be pressed.
+class MenuEntryAccessible : public QAccessibleObject, public QAccessibleActionInterface {
+public:
+    explicit MenuEntryAccessible(QAction* entry);
+
     QAccessibleInterface* parent() const override;
     QAccessibleInterface* child(int index) const override;
     int childCount() const override;
     int indexOfChild(const QAccessibleInterface* child) const override;
-    QAccessibleInterface* childAt(int x, int y) const override;
     QString text(QAccessible::Text t) const override;
-    void setText(QAccessible::Text t, const QString& text) override;
     QRect rect() const override;
     QAccessible::Role role() const override;
     QAccessible::State state() const override;
@@ -34,8 +32,11 @@ public:
     QStringList keyBindingsForAction(const QString& name) const override;
 
 private:
-    QPointer<QMenu> menu_;
-    QPointer<QAction> action_;
+    QAction* entry() const;
+    QMenu* menu() const;
+    // Null for a choice.
+    SliderRow* row() const;
+    QAccessibleInterface* slider() const;
 };
 
 } // namespace nowstrip

@@ -2,8 +2,8 @@
 #include "media_widget.h"
 #include "scripted_media_service.h"
 #include "shadow_button.h"
+#include "window_fixture.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -21,69 +21,68 @@ private Q_SLOTS:
     void prev_and_next_send_their_words();
     void quit_stops_the_poller();
     void unavailable_service_keeps_the_construction_state();
-
-private:
-    QTemporaryDir dir;
 };
 
 void TestMediaWidgetMedia::snapshot_reaches_the_window() {
     auto service = std::make_shared<ScriptedMediaService>();
     service->set_sessions({playing("vlc", "Song", "Band")});
-    MediaWidget widget(dir.path(), service);
-    QVERIFY(widget.worker);
+    WindowFixture f({}, service);
+    MediaWidget& widget = *f.window;
 
-    QTRY_COMPARE_WITH_TIMEOUT(widget.lbl_title->full_text, QStringLiteral("Song"), 5000);
-    QCOMPARE(widget.lbl_artist->full_text, QStringLiteral("Band"));
-    QCOMPARE(widget.current_status, QStringLiteral("PLAYING"));
-    QCOMPARE(widget.btn_play->text(), QStringLiteral("PAUSE"));
+    QTRY_COMPARE_WITH_TIMEOUT(widget.lbl_title()->full_text, QStringLiteral("Song"), 5000);
+    QCOMPARE(widget.lbl_artist()->full_text, QStringLiteral("Band"));
+    QCOMPARE(widget.current_status(), PlaybackState::playing);
+    QCOMPARE(widget.btn_play()->text(), QStringLiteral("PAUSE"));
 
     service->set_sessions({session("vlc", Reply<int>::ok(STATUS_PAUSED),
                                    Reply<MediaProperties>::ok({"Other", "Band"}))});
-    QTRY_COMPARE_WITH_TIMEOUT(widget.current_status, QStringLiteral("PAUSED"), 5000);
-    QCOMPARE(widget.btn_play->text(), QStringLiteral("PLAY"));
-    QCOMPARE(widget.lbl_title->full_text, QStringLiteral("Other"));
+    QTRY_COMPARE_WITH_TIMEOUT(widget.current_status(), PlaybackState::paused, 5000);
+    QCOMPARE(widget.btn_play()->text(), QStringLiteral("PLAY"));
+    QCOMPARE(widget.lbl_title()->full_text, QStringLiteral("Other"));
 }
 
 void TestMediaWidgetMedia::play_button_sends_by_status_data() {
-    QTest::addColumn<QString>("status");
+    QTest::addColumn<PlaybackState>("status");
     QTest::addColumn<std::string>("sent");
-    QTest::newRow("playing") << "PLAYING" << std::string("send pause vlc");
-    QTest::newRow("paused") << "PAUSED" << std::string("send play vlc");
-    QTest::newRow("idle") << "IDLE" << std::string("send play vlc");
+    QTest::newRow("playing") << PlaybackState::playing << std::string("send pause vlc");
+    QTest::newRow("paused") << PlaybackState::paused << std::string("send play vlc");
+    QTest::newRow("idle") << PlaybackState::idle << std::string("send play vlc");
 }
 
 void TestMediaWidgetMedia::play_button_sends_by_status() {
-    QFETCH(QString, status);
+    QFETCH(PlaybackState, status);
     QFETCH(std::string, sent);
     // Unavailable for the poller would also block commands; poll an empty desktop instead.
     auto service = std::make_shared<ScriptedMediaService>();
-    MediaWidget widget(dir.path(), service);
-    widget.worker->stop();
+    WindowFixture f({}, service);
+    MediaWidget& widget = *f.window;
+    widget.worker().stop();
     service->set_sessions({playing("vlc")});
-    widget.current_status = status;
-    const QString label = widget.btn_play->text();
+    widget.update_data({QStringLiteral("t"), QStringLiteral("a"), status});
+    const QString label = widget.btn_play()->text();
 
-    QTest::mouseClick(widget.btn_play, Qt::LeftButton);
+    QTest::mouseClick(widget.btn_play(), Qt::LeftButton);
 
-    QVERIFY(widget.worker->wait_for_commands(5000ms));
+    QVERIFY(widget.worker().wait_for_commands(5000ms));
     QCOMPARE(service->log().back(), sent);
     QCOMPARE(service->count(sent), 1);
-    QCOMPARE(widget.btn_play->text(), label); // the next snapshot relabels it, not the click
-    QCOMPARE(widget.current_status, status);
+    QCOMPARE(widget.btn_play()->text(), label); // the next snapshot relabels it, not the click
+    QCOMPARE(widget.current_status(), status);
 }
 
 void TestMediaWidgetMedia::prev_and_next_send_their_words() {
     auto service = std::make_shared<ScriptedMediaService>();
-    MediaWidget widget(dir.path(), service);
-    widget.worker->stop();
+    WindowFixture f({}, service);
+    MediaWidget& widget = *f.window;
+    widget.worker().stop();
     service->set_sessions({paused("a"), playing("b")});
-    widget.current_status = QStringLiteral("PLAYING");
+    widget.update_data({QStringLiteral("t"), QStringLiteral("a"), PlaybackState::playing});
 
-    QTest::mouseClick(widget.btn_prev, Qt::LeftButton);
-    QVERIFY(widget.worker->wait_for_commands(5000ms));
+    QTest::mouseClick(widget.btn_prev(), Qt::LeftButton);
+    QVERIFY(widget.worker().wait_for_commands(5000ms));
     QCOMPARE(service->log().back(), std::string("send previous b"));
-    QTest::mouseClick(widget.btn_next, Qt::LeftButton);
-    QVERIFY(widget.worker->wait_for_commands(5000ms));
+    QTest::mouseClick(widget.btn_next(), Qt::LeftButton);
+    QVERIFY(widget.worker().wait_for_commands(5000ms));
     QCOMPARE(service->log().back(), std::string("send next b"));
 }
 
@@ -92,13 +91,14 @@ void TestMediaWidgetMedia::quit_stops_the_poller() {
     service->set_sessions({playing("vlc", "Song", "Band")});
     // A call in flight at Quit: the exit waits for it instead of leaving the thread running.
     service->hang("media_properties vlc", 150ms);
-    auto widget = std::make_unique<MediaWidget>(dir.path(), service);
-    QTRY_VERIFY_WITH_TIMEOUT(widget->worker->isRunning(), 5000);
+    WindowFixture f({}, service);
+    auto& widget = f.window;
+    QTRY_VERIFY_WITH_TIMEOUT(widget->worker().isRunning(), 5000);
 
     QTimer::singleShot(300, qApp, &QCoreApplication::quit);
     QCOMPARE(QCoreApplication::exec(), 0);
 
-    QVERIFY(widget->worker->isFinished());
+    QVERIFY(widget->worker().isFinished());
     const auto calls = service->log().size();
     QTest::qWait(400);
     QCOMPARE(service->log().size(), calls);
@@ -108,13 +108,14 @@ void TestMediaWidgetMedia::quit_stops_the_poller() {
 void TestMediaWidgetMedia::unavailable_service_keeps_the_construction_state() {
     auto service = std::make_shared<ScriptedMediaService>(false);
     service->set_sessions({playing("vlc", "Song", "Band")});
-    MediaWidget widget(dir.path(), service);
-    const QString title = widget.lbl_title->full_text;
-    QVERIFY(widget.worker->wait(5000));
+    WindowFixture f({}, service);
+    MediaWidget& widget = *f.window;
+    const QString title = widget.lbl_title()->full_text;
+    QVERIFY(widget.worker().wait(5000));
     QTest::qWait(300);
-    QCOMPARE(widget.lbl_title->full_text, title);
-    QCOMPARE(widget.current_status, QStringLiteral("IDLE"));
-    QTest::mouseClick(widget.btn_play, Qt::LeftButton);
+    QCOMPARE(widget.lbl_title()->full_text, title);
+    QCOMPARE(widget.current_status(), PlaybackState::idle);
+    QTest::mouseClick(widget.btn_play(), Qt::LeftButton);
     QVERIFY(service->log().empty());
 }
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "now_playing.h"
+
+#include <QTimer>
+
+class QWidget;
+
+namespace nowstrip {
+
+// Hide When Nothing Plays: hides the window once nothing has played for IDLE_HIDE_MS and shows it
+// again, where it was, at the first snapshot that plays. It never hides while a menu or dialog of
+// the window is open, and counts afresh when the last one closes.
+class IdleHider {
+public:
+    static constexpr int IDLE_HIDE_MS = 5000;
+
+    // Off until set_enabled.
+    explicit IdleHider(QWidget* window);
+    IdleHider(const IdleHider&) = delete;
+    IdleHider& operator=(const IdleHider&) = delete;
+
+    void set_enabled(bool on);
+    // Every snapshot's state, repeats included: playing restarts the count.
+    void saw(PlaybackState state);
+    // Around a menu or dialog of the window.
+    void begin_modal();
+    void end_modal();
+
+private:
+    void time_reached();
+    void show_again();
+
+    QWidget* window;
+    QTimer timer;
+    bool enabled = false;
+    PlaybackState last_seen = PlaybackState::idle;
+    bool hidden_while_idle = false;
+    int modal_depth = 0;
+};
+
+} // namespace nowstrip

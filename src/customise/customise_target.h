@@ -1,0 +1,49 @@
+#pragma once
+
+#include "settings_record.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace nowstrip {
+
+// A player the Player submenu offers.
+struct PlayerEntry {
+    QString app_id;
+    QString name;
+};
+
+// The window a customisation menu belongs to: what the menu shows, and what its entries ask of
+// it. Everything is called on the GUI thread while the menu is open.
+class CustomiseTarget {
+public:
+    // The window itself: the menu's parent, and what the Width row resizes.
+    virtual QWidget* strip() = 0;
+    virtual const SettingsRecord& settings() const = 0;
+    // The font families found at start, in the order found.
+    virtual const QStringList& loaded_fonts() const = 0;
+    // The players to offer, in join order.
+    virtual std::vector<PlayerEntry> players() const = 0;
+
+    // Stores a setting, writes the file when `commit` is set, re-applies the look.
+    virtual void upd_set(const std::string& key, const SettingsRecord& value, bool commit) = 0;
+    // Records the window's width and position, and writes the file.
+    virtual void save() = 0;
+    virtual void choose_color() = 0;
+    // An application id to pin, or none for the automatic rule; saved.
+    virtual void choose_player(const std::optional<QString>& app_id) = 0;
+    // Applied at once and saved.
+    virtual void set_always_on_top(bool on) = 0;
+    virtual void set_hide_when_idle(bool on) = 0;
+
+protected:
+    ~CustomiseTarget() = default;
+};
+
+} // namespace nowstrip
