@@ -8,7 +8,8 @@
 #   bench/windows/run.sh [-s SECONDS] BUILD_DIR [WINDOWS_OUT_DIR]
 # BUILD_DIR is a Linux build (bin/nowstrip, bin/fake_mpris_player); WINDOWS_OUT_DIR (default
 # build-windows) is where scripts/build-windows.sh builds the packages.
-set -euo pipefail
+# Not -e: the shared helpers below test for absent windows and words.
+set -uo pipefail
 seconds=30
 [ "${1:-}" = -s ] && { seconds=$2; shift 2; }
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -16,24 +17,24 @@ build=$(cd "${1:?BUILD_DIR}" && pwd)
 out=${2:-$root/build-windows}
 hz=$(getconf CLK_TCK)
 
-"$root/scripts/build-windows.sh" "$out" >/dev/null
+"$root/scripts/build-windows.sh" "$out" >/dev/null || exit 1
 out=$(cd "$out" && pwd)
 zip=$(ls "$out"/nowstrip-*-windows-x64.zip)
 setup=$(ls "$out"/nowstrip-*-setup.exe)
-set +e
 source "$root/tests/windows/wine_common.sh"
 source "$root/tests/windows/strip_screen.sh"
-set -e
-build_provider "$root" "$out/cross-build"
+build_provider "$root" "$out/cross-build" || exit 1
 
 work=$(mktemp -d)
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb=$!
+trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 unset QT_QPA_PLATFORM
 new_prefix >/dev/null
 trap 'wineserver -k 2>/dev/null; kill $xvfb 2>/dev/null; rm -rf "$prefix" "$work"' EXIT
+trap 'exit 1' INT TERM
 tmp=$work
 register_provider "$out/cross-build/bin/nowstrip_test_provider.dll"
 app=$prefix/drive_c/bench
@@ -45,7 +46,7 @@ session=(NOWSTRIP_FAKE_SESSIONS='Player.exe,4,Quiet Lanterns,Marble Harbour')
 ticks() { # utime + stime of the given pids, in clock ticks
   local sum=0 p
   for p in "$@"; do
-    [ -r /proc/$p/stat ] || continue
+    [ -n "$p" ] && [ -r /proc/$p/stat ] || continue
     set -- $(sed 's/.*) //' /proc/$p/stat)
     sum=$((sum + ${12} + ${13}))
   done
@@ -58,7 +59,7 @@ pct() { awk -v t="$1" -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.3f", 100 * 
 start_times() {
   local begin
   begin=$(date +%s%N)
-  start_strip "$@"
+  start_strip "$@" || exit 1
   mapped_ms=$(( ($(date +%s%N) - begin) / 1000000 ))
   geometry
   until [ "$(import -window root -crop "${win_w}x${win_h}+${win_x}+${win_y}" +repage \
@@ -84,7 +85,13 @@ printf '%-8s %-6s %10d %10d %10d\n' windows warm "$m" "$d" "$t"
 echo
 printf '%-8s %10s %12s %10s\n' program program% wineserver% total%
 sleep 3
-server=$(pgrep -x wineserver | head -1)
+# the prefix's own server, which works in a folder named after the prefix's device and inode
+server_dir=$(printf 'server-%x-%x' "$(stat -c %d "$prefix")" "$(stat -c %i "$prefix")")
+server=""
+for p in $(pgrep wineserver); do
+  [ "$(basename "$(readlink "/proc/$p/cwd")")" = "$server_dir" ] && server=$p
+done
+[ -n "$server" ] || echo "(the prefix's wineserver was not found)"
 a0=$(ticks "$strip_pid"); s0=$(ticks "$server")
 sleep "$seconds"
 a1=$(ticks "$strip_pid"); s1=$(ticks "$server")

@@ -32,7 +32,7 @@ new_prefix() {
   timeout 300 wineboot -i >/dev/null 2>&1 || { echo "FAIL: wineboot"; exit 1; }
   echo "   wineboot took $(( ($(date +%s%N) - start) / 1000000 )) ms"
   # Keep the server up between runs so each run times the program, not Wine's start-up.
-  wineserver -p
+  wineserver -p || true
 }
 
 # win_path <unix path>: the same file as Windows programs in the prefix name it.
