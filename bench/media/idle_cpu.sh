@@ -10,33 +10,14 @@ seconds=30
 build=$(cd "$1" && pwd); shift
 programs=("$build/bin/nowstrip" "$@")
 fake=$build/bin/fake_mpris_player
-hz=$(getconf CLK_TCK)
-
-ticks() { # utime + stime of the given pids, in clock ticks
-  local sum=0 p
-  for p in "$@"; do
-    [ -r /proc/$p/stat ] || continue
-    set -- $(sed 's/.*) //' /proc/$p/stat)
-    sum=$((sum + ${12} + ${13}))
-  done
-  echo $sum
-}
+source "$(dirname "$0")/../common.sh"
 
 printf '%-40s %7s %9s %9s %9s %9s\n' program players program% daemon% players% total%
 for program in "${programs[@]}"; do
   for n in 1 10 50; do
     dir=$(mktemp -d)
-    cat >"$dir/bus.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig><type>session</type><listen>unix:path=$dir/bus.sock</listen><auth>EXTERNAL</auth>
-<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
-<allow own="*"/></policy></busconfig>
-CONF
-    dbus-daemon --config-file="$dir/bus.conf" --nofork 2>/dev/null &
-    daemon=$!
-    for _ in $(seq 50); do [ -S "$dir/bus.sock" ] && break; sleep 0.1; done
-    export DBUS_SESSION_BUS_ADDRESS=unix:path=$dir/bus.sock
+    start_private_bus "$dir"
+    daemon=$bus_daemon
     "$fake" --name bench --status Paused --count "$n" >"$dir/fake.out" </dev/null &
     players=$!
     for _ in $(seq 100); do grep -q ready "$dir/fake.out" 2>/dev/null && break; sleep 0.1; done
@@ -49,7 +30,7 @@ CONF
     sleep "$seconds"
     a1=$(ticks $app); d1=$(ticks $daemon); p1=$(ticks $players)
     kill $app $players $daemon 2>/dev/null; wait $app $players $daemon 2>/dev/null || true
-    pct() { awk -v t="$1" -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.3f", 100 * t / hz / s }'; }
+    pct() { percent "$1" "$seconds"; }
     printf "%-40s %7d %9s %9s %9s %9s\n" "$(basename "$(dirname "$(dirname "$program")")")/$(basename "$program")" "$n" "$(pct $((a1 - a0)))" \
       "$(pct $((d1 - d0)))" "$(pct $((p1 - p0)))" "$(pct $((a1 - a0 + d1 - d0 + p1 - p0)))"
     rm -rf "$dir"

@@ -15,7 +15,6 @@ seconds=30
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:?BUILD_DIR}" && pwd)
 out=${2:-$root/build-windows}
-hz=$(getconf CLK_TCK)
 
 "$root/scripts/build-windows.sh" "$out" >/dev/null || exit 1
 out=$(cd "$out" && pwd)
@@ -43,16 +42,8 @@ mkdir -p "$app"
 printf '{\n    "x": 100,\n    "y": 100,\n    "scale": 1.5\n}\n' >"$app/nowstrip/settings.json"
 session=(NOWSTRIP_FAKE_SESSIONS='Player.exe,4,Quiet Lanterns,Marble Harbour')
 
-ticks() { # utime + stime of the given pids, in clock ticks
-  local sum=0 p
-  for p in "$@"; do
-    [ -n "$p" ] && [ -r /proc/$p/stat ] || continue
-    set -- $(sed 's/.*) //' /proc/$p/stat)
-    sum=$((sum + ${12} + ${13}))
-  done
-  echo $sum
-}
-pct() { awk -v t="$1" -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.3f", 100 * t / hz / s }'; }
+source "$root/bench/common.sh"
+pct() { percent "$1" "$seconds"; }
 
 # start_times: sets mapped_ms, drawn_ms (something drawn in the window) and text_ms (the title
 # read on screen), from the start of the process.
@@ -99,17 +90,8 @@ printf '%-8s %10s %12s %10s\n' windows "$(pct $((a1 - a0)))" "$(pct $((s1 - s0))
 end_strip
 
 # The Linux build on the same server, one playing player on a private bus.
-cat >"$work/bus.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig><type>session</type><listen>unix:path=$work/bus.sock</listen><auth>EXTERNAL</auth>
-<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
-<allow own="*"/></policy></busconfig>
-CONF
-dbus-daemon --config-file="$work/bus.conf" --nofork 2>/dev/null &
-daemon=$!
-for _ in $(seq 50); do [ -S "$work/bus.sock" ] && break; sleep 0.1; done
-export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus.sock
+start_private_bus "$work"
+daemon=$bus_daemon
 "$build/bin/fake_mpris_player" --name bench --status Playing --title "Quiet Lanterns" \
   --artist "Marble Harbour" >"$work/fake.out" </dev/null &
 player=$!
