@@ -448,7 +448,10 @@ void TestMprisFaults::flood_under_one_name_among_many_players() {
     QVERIFY2(click_ms < 1000, "a click waited behind the flood");
     QVERIFY2(shown_ms < 1500, "the strip fell behind the flood");
     QVERIFY2(behind_ms < 1000, "the mirror fell behind the flood");
+#ifndef __SANITIZE_ADDRESS__
+    // AddressSanitizer keeps freed blocks in quarantine, so there the resident size says nothing.
     QVERIFY2(after - before < 20, "the flood left memory behind");
+#endif
     worker.stop();
 }
 
