@@ -178,6 +178,13 @@ for delegate in completion SessionsChanged PlaybackInfoChanged MediaPropertiesCh
 done
 expect "completion and event handlers marshal through the free-threaded marshaler" 0 "${want%$'\n'}"
 
+run nowstrip_interface_id_check.exe
+if [ "$rc" = 0 ] && [ "$(grep -c '^ok' <<<"$out")" = 10 ]; then
+  pass "the ten parameterised interface ids derived again from their signatures"
+else
+  fail "the parameterised interface ids derived again from their signatures"
+fi
+
 echo "== the poll loop, the provider's events, a hung session"
 event_log="$prefix/events.log"
 export NOWSTRIP_FAKE_EVENT_LOG
