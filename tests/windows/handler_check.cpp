@@ -38,10 +38,10 @@ bool check_delegate(const std::string& name, const GUID& iid, Interface* made, H
         return false;
 
     ComRef<IUnknown> as_itself;
-    passed &= check(name, "answers its interface id",
-                    SUCCEEDED(delegate->QueryInterface(
-                        iid, reinterpret_cast<void**>(as_itself.put()))) &&
-                        as_itself.get() == static_cast<IUnknown*>(delegate.get()));
+    passed &=
+        check(name, "answers its interface id",
+              SUCCEEDED(delegate->QueryInterface(iid, reinterpret_cast<void**>(as_itself.put()))) &&
+                  as_itself.get() == static_cast<IUnknown*>(delegate.get()));
     ComRef<IUnknown> agile;
     passed &= check(name, "answers IAgileObject",
                     SUCCEEDED(delegate->QueryInterface(IID_AGILE_OBJECT,
@@ -59,8 +59,8 @@ bool check_delegate(const std::string& name, const GUID& iid, Interface* made, H
         // aggregated: the marshaler's identity is the delegate's
         ComRef<IUnknown> identity;
         marshal->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(identity.put()));
-        passed &= check(name, "same identity",
-                        identity.get() == static_cast<IUnknown*>(delegate.get()));
+        passed &=
+            check(name, "same identity", identity.get() == static_cast<IUnknown*>(delegate.get()));
     }
 
     // Registered on this single-threaded thread, called from a multithreaded one while this
@@ -87,15 +87,13 @@ bool check_delegate(const std::string& name, const GUID& iid, Interface* made, H
     return passed;
 }
 
-template <typename TSender, typename TArgs>
-bool check_event_handler(const std::string& name) {
+template <typename TSender, typename TArgs> bool check_event_handler(const std::string& name) {
     using Handler = WinrtEventHandler<TSender, TArgs>;
     WinEvent called(true);
-    return check_delegate(name, EventIids<ITypedEventHandler<TSender, TArgs>>::handler,
-                          Handler::create([&called] { called.set(); }), called.handle(),
-                          [](ITypedEventHandler<TSender, TArgs>* handler) {
-                              handler->Invoke(nullptr, nullptr);
-                          });
+    return check_delegate(
+        name, EventIids<ITypedEventHandler<TSender, TArgs>>::handler,
+        Handler::create([&called] { called.set(); }), called.handle(),
+        [](ITypedEventHandler<TSender, TArgs>* handler) { handler->Invoke(nullptr, nullptr); });
 }
 
 } // namespace
@@ -113,9 +111,10 @@ int main() {
                                  [](IAsyncOperationCompletedHandler<boolean>* handler) {
                                      handler->Invoke(nullptr, AsyncStatus::completed);
                                  });
-        passed &= check_event_handler<ISessionManager, ISessionsChangedEventArgs>("SessionsChanged");
-        passed &= check_event_handler<ISession, IPlaybackInfoChangedEventArgs>(
-            "PlaybackInfoChanged");
+        passed &=
+            check_event_handler<ISessionManager, ISessionsChangedEventArgs>("SessionsChanged");
+        passed &=
+            check_event_handler<ISession, IPlaybackInfoChangedEventArgs>("PlaybackInfoChanged");
         passed &= check_event_handler<ISession, IMediaPropertiesChangedEventArgs>(
             "MediaPropertiesChanged");
     }

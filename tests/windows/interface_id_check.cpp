@@ -95,11 +95,11 @@ bool derive(const std::string& signature, GUID& id) {
 } // namespace
 
 int main() {
-    const auto manager = runtime_class("GlobalSystemMediaTransportControlsSessionManager", IID_MANAGER);
+    const auto manager =
+        runtime_class("GlobalSystemMediaTransportControlsSessionManager", IID_MANAGER);
     const auto session = runtime_class("GlobalSystemMediaTransportControlsSession", IID_SESSION);
-    const auto properties =
-        runtime_class("GlobalSystemMediaTransportControlsSessionMediaProperties",
-                      IID_MEDIA_PROPERTIES);
+    const auto properties = runtime_class(
+        "GlobalSystemMediaTransportControlsSessionMediaProperties", IID_MEDIA_PROPERTIES);
     struct Declared {
         const char* name;
         const GUID& declared;
@@ -118,13 +118,12 @@ int main() {
          pinterface(ASYNC_OPERATION_COMPLETED_HANDLER, {"b1"})},
         {"IVectorView<Session>", IID_SESSION_VECTOR_VIEW, pinterface(VECTOR_VIEW, {session})},
         {"TypedEventHandler<Manager, SessionsChangedEventArgs>", IID_SESSIONS_CHANGED_HANDLER,
-         pinterface(TYPED_EVENT_HANDLER,
-                    {manager, runtime_class("SessionsChangedEventArgs", IID_SESSIONS_CHANGED_ARGS)})},
+         pinterface(TYPED_EVENT_HANDLER, {manager, runtime_class("SessionsChangedEventArgs",
+                                                                 IID_SESSIONS_CHANGED_ARGS)})},
         {"TypedEventHandler<Session, PlaybackInfoChangedEventArgs>",
          IID_PLAYBACK_INFO_CHANGED_HANDLER,
-         pinterface(TYPED_EVENT_HANDLER,
-                    {session, runtime_class("PlaybackInfoChangedEventArgs",
-                                            IID_PLAYBACK_INFO_CHANGED_ARGS)})},
+         pinterface(TYPED_EVENT_HANDLER, {session, runtime_class("PlaybackInfoChangedEventArgs",
+                                                                 IID_PLAYBACK_INFO_CHANGED_ARGS)})},
         {"TypedEventHandler<Session, MediaPropertiesChangedEventArgs>",
          IID_MEDIA_PROPERTIES_CHANGED_HANDLER,
          pinterface(TYPED_EVENT_HANDLER,
@@ -134,12 +133,10 @@ int main() {
     bool passed = true;
     for (const auto& entry : all) {
         GUID derived{};
-        const bool same = derive(entry.signature, derived) &&
-                          IsEqualGUID(derived, entry.declared);
-        std::printf("%s\t%s\t%s\n", same ? "ok" : "FAIL", entry.name,
-                    same ? text(derived).c_str()
-                         : (text(derived) + " derived, " + text(entry.declared) + " declared")
-                               .c_str());
+        const bool same = derive(entry.signature, derived) && IsEqualGUID(derived, entry.declared);
+        const auto found = same ? text(derived)
+                                : text(derived) + " derived, " + text(entry.declared) + " declared";
+        std::printf("%s\t%s\t%s\n", same ? "ok" : "FAIL", entry.name, found.c_str());
         passed = passed && same;
     }
     return passed ? 0 : 4;

@@ -216,7 +216,8 @@ int watch(const std::shared_ptr<MediaService>& service, const std::optional<std:
         std::this_thread::sleep_until(start + click.at);
         const auto before = Clock::now();
         commands.post(click.command, pinned);
-        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - before);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - before);
         print_line("click\t" + std::to_string(clock_ms(before)) + "\t" + click.word + "\t" +
                    std::to_string(took.count()));
     }

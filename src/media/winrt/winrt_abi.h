@@ -158,16 +158,17 @@ struct ISession : IInspectable {
     TryChangeShuffleActiveAsync(boolean active, IAsyncOperation<boolean>** operation) = 0;
     virtual HRESULT STDMETHODCALLTYPE
     TryChangePlaybackPositionAsync(INT64 position, IAsyncOperation<boolean>** operation) = 0;
-    virtual HRESULT STDMETHODCALLTYPE add_TimelinePropertiesChanged(IUnknown* handler,
-                                                                    EventRegistrationToken* token) = 0;
-    virtual HRESULT STDMETHODCALLTYPE remove_TimelinePropertiesChanged(EventRegistrationToken token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    add_TimelinePropertiesChanged(IUnknown* handler, EventRegistrationToken* token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_TimelinePropertiesChanged(EventRegistrationToken token) = 0;
     virtual HRESULT STDMETHODCALLTYPE add_PlaybackInfoChanged(PlaybackInfoChangedHandler* handler,
                                                               EventRegistrationToken* token) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_PlaybackInfoChanged(EventRegistrationToken token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_MediaPropertiesChanged(
+        MediaPropertiesChangedHandler* handler, EventRegistrationToken* token) = 0;
     virtual HRESULT STDMETHODCALLTYPE
-    add_MediaPropertiesChanged(MediaPropertiesChangedHandler* handler,
-                               EventRegistrationToken* token) = 0;
-    virtual HRESULT STDMETHODCALLTYPE remove_MediaPropertiesChanged(EventRegistrationToken token) = 0;
+    remove_MediaPropertiesChanged(EventRegistrationToken token) = 0;
 };
 
 // IVectorView<GlobalSystemMediaTransportControlsSession>
@@ -185,7 +186,8 @@ struct ISessionManager : IInspectable {
     // The handler is a TypedEventHandler of CurrentSessionChangedEventArgs, which we never use.
     virtual HRESULT STDMETHODCALLTYPE add_CurrentSessionChanged(IUnknown* handler,
                                                                 EventRegistrationToken* token) = 0;
-    virtual HRESULT STDMETHODCALLTYPE remove_CurrentSessionChanged(EventRegistrationToken token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_CurrentSessionChanged(EventRegistrationToken token) = 0;
     virtual HRESULT STDMETHODCALLTYPE add_SessionsChanged(SessionsChangedHandler* handler,
                                                           EventRegistrationToken* token) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_SessionsChanged(EventRegistrationToken token) = 0;

@@ -43,8 +43,7 @@ HRESULT await_result(winrt_abi::IAsyncOperation<TResult>* operation, TResult* re
         hr = info->get_Status(&status);
         if (FAILED(hr) || status == winrt_abi::AsyncStatus::started) {
             info->Cancel();
-            return HRESULT_FROM_WIN32(woken == WAIT_OBJECT_0 + 1 ? ERROR_CANCELLED
-                                                                  : ERROR_TIMEOUT);
+            return HRESULT_FROM_WIN32(woken == WAIT_OBJECT_0 + 1 ? ERROR_CANCELLED : ERROR_TIMEOUT);
         }
     } else {
         hr = info->get_Status(&status);

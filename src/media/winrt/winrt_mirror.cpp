@@ -240,7 +240,8 @@ DWORD WinrtMirror::wait_ms() {
         until = std::min(until, next_request);
     if (changed && held())
         until = std::min(until, hold_until);
-    return static_cast<DWORD>(std::clamp<std::int64_t>(until - now(), 0, timing.resync_check.count()));
+    return static_cast<DWORD>(
+        std::clamp<std::int64_t>(until - now(), 0, timing.resync_check.count()));
 }
 
 void WinrtMirror::tear_down() {

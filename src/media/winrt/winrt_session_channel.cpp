@@ -41,8 +41,7 @@ CallStatus WinrtSessionChannel::send(Command command, std::chrono::milliseconds 
     }
     wake.set();
     const HANDLE waits[] = {job->done.handle(), stop->handle()};
-    if (WaitForMultipleObjects(2, waits, FALSE, static_cast<DWORD>(limit.count())) ==
-        WAIT_OBJECT_0)
+    if (WaitForMultipleObjects(2, waits, FALSE, static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0)
         return job->result;
     // Not started by now: a command that ran much later than its click would surprise the user.
     auto expected = Job::waiting;

@@ -116,8 +116,7 @@ void watch(ISession& session, std::uintptr_t key, std::uint64_t generation,
 
     bool app_id_known = false;
     while (channel->wait()) {
-        channel->run_commands(
-            [&](Command command) { return run_command(session, command, stop); });
+        channel->run_commands([&](Command command) { return run_command(session, command, stop); });
         const auto reads = channel->take_reads();
         if (app_id_known && !reads.status && !reads.properties)
             continue;

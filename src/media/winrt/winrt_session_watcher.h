@@ -35,9 +35,10 @@ public:
     using Reporter = std::function<void(WinrtSessionReport)>;
 
     // Null when no thread could be started. `report` is called on the watcher thread.
-    static std::unique_ptr<WinrtSessionWatcher>
-    start(ComRef<winrt_abi::ISession> session, std::uintptr_t key, std::uint64_t generation,
-          std::shared_ptr<const WinEvent> stop, Reporter report);
+    static std::unique_ptr<WinrtSessionWatcher> start(ComRef<winrt_abi::ISession> session,
+                                                      std::uintptr_t key, std::uint64_t generation,
+                                                      std::shared_ptr<const WinEvent> stop,
+                                                      Reporter report);
 
     const std::shared_ptr<WinrtSessionChannel>& channel() const { return mailbox; }
     // True once the thread has ended, waiting until `deadline` at most.

@@ -13,7 +13,8 @@ namespace {
 unsigned __stdcall thread_entry(void* argument) {
     // Outlives everything the body holds, so the runtime is given back last.
     WinrtApartment apartment;
-    const std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(argument));
+    const std::unique_ptr<std::function<void()>> body(
+        static_cast<std::function<void()>*>(argument));
     (*body)();
     return 0;
 }
@@ -35,7 +36,8 @@ WinrtThread::~WinrtThread() {
 }
 
 bool WinrtThread::wait_until(Clock::time_point deadline) const {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     const auto wait_ms = static_cast<DWORD>(std::clamp<long long>(left.count(), 0, INFINITE - 1));
     return WaitForSingleObject(handle, wait_ms) == WAIT_OBJECT_0;
 }

@@ -219,8 +219,8 @@ public:
     TryChangeAutoRepeatModeAsync(std::int32_t, IAsyncOperation<boolean>** operation) override {
         return command("repeat", operation);
     }
-    HRESULT STDMETHODCALLTYPE TryChangePlaybackRateAsync(DOUBLE,
-                                                         IAsyncOperation<boolean>** operation) override {
+    HRESULT STDMETHODCALLTYPE
+    TryChangePlaybackRateAsync(DOUBLE, IAsyncOperation<boolean>** operation) override {
         return command("rate", operation);
     }
     HRESULT STDMETHODCALLTYPE

@@ -70,7 +70,8 @@ FakeScenario FakeScenario::from_environment() {
             change.kind.erase(0, 1);
         }
         for (std::size_t i = 2; i < fields.size(); ++i)
-            change.arguments.push_back(change.kind == "add" ? fields[i] : percent_decode(fields[i]));
+            change.arguments.push_back(change.kind == "add" ? fields[i]
+                                                            : percent_decode(fields[i]));
         scenario.changes.push_back(std::move(change));
     }
     scenario.delay_ms = std::atoi(environment("NOWSTRIP_FAKE_DELAY_MS", "20").c_str());
