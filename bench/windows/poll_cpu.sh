@@ -3,9 +3,12 @@
 # overlay's poller) under Wine with 1, 10 and 50 idle (paused) sessions of the test provider:
 # this checkout's backend, which follows the sessions by their events, against an older one's in
 # the same run (by default da23a4f, which asked every session on every tick). The same driver and
-# provider serve both. Reads the driver's and the wineserver's CPU time from /proc over a window.
+# provider serve both. Reads the driver's and the wineserver's CPU time from /proc over a window,
+# and counts the calls the provider served over the whole run: the provider lives in the driver's
+# process, where a call costs next to nothing, while the real service answers each from another
+# process.
 #   bench/windows/poll_cpu.sh [-s SECONDS] [-r REVISION] [WORK_DIR]
-set -euo pipefail
+set -uo pipefail
 seconds=30 revision=da23a4f
 while getopts s:r: option; do
   case $option in
@@ -40,7 +43,7 @@ new_prefix
 register_provider "$work/provider/bin/nowstrip_test_provider.dll"
 hz=$(getconf CLK_TCK)
 server=""
-for pid in $(pgrep -x wineserver); do
+for pid in $(pgrep -x 'wineserver(64)?'); do
   tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$prefix" && server=$pid
 done
 [ -n "$server" ] || { echo "no wineserver found for $prefix"; exit 1; }
@@ -52,13 +55,15 @@ ticks() { # utime + stime of a pid, in clock ticks
 }
 pct() { awk -v t="$1" -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }'; }
 
-printf '%-8s %8s %9s %11s %9s %7s\n' backend sessions driver% wineserver% total% ticks
+printf '%-8s %8s %9s %11s %9s %7s %8s\n' backend sessions driver% wineserver% total% ticks calls/s
 for sessions in 1 10 50; do
   spec=""
   for i in $(seq "$sessions"); do spec+="${spec:+;}Player$i.exe,5,Title $i,Artist $i"; done
   for name in polling events; do
-    NOWSTRIP_FAKE_SESSIONS=$spec wine "$work/$name/bin/nowstrip_poll.exe" watch \
-      $(((seconds + 5) * 1000)) >"$work/out.txt" 2>/dev/null &
+    rm -f "$work/events.log"
+    NOWSTRIP_FAKE_SESSIONS=$spec NOWSTRIP_FAKE_EVENT_LOG=$(win_path "$work/events.log") \
+      wine "$work/$name/bin/nowstrip_poll.exe" watch $(((seconds + 5) * 1000)) \
+      >"$work/out.txt" 2>/dev/null &
     pid=$!
     sleep 3 # start-up and the first reads are not idle
     d0=$(ticks "$pid"); s0=$(ticks "$server")
@@ -66,7 +71,9 @@ for sessions in 1 10 50; do
     d1=$(ticks "$pid"); s1=$(ticks "$server")
     wait "$pid"
     count=$(grep -c '^tick' "$work/out.txt" || true)
-    printf '%-8s %8d %9s %11s %9s %7d\n' "$name" "$sessions" "$(pct $((d1 - d0)))" \
-      "$(pct $((s1 - s0)))" "$(pct $((d1 - d0 + s1 - s0)))" "$count"
+    calls=$(tr -d '\r' <"$work/events.log" | awk -F'\t' -v s=$((seconds + 5)) \
+      '$2 == "calls" { printf "%.1f", $3 / s }')
+    printf '%-8s %8d %9s %11s %9s %7d %8s\n' "$name" "$sessions" "$(pct $((d1 - d0)))" \
+      "$(pct $((s1 - s0)))" "$(pct $((d1 - d0 + s1 - s0)))" "$count" "${calls:-?}"
   done
 done

@@ -121,8 +121,10 @@ void WinrtMirror::list() {
     last_listing = now();
     listed_once = true;
     changed = true;
-    // On failure the sessions as last listed stand, and are listed again at the next look.
+    // On failure no session shows, as with a listing that fails on every tick; the sessions and
+    // their watchers stay for the next listing, at the next look.
     list_failed = true;
+    listing = CallStatus::failed;
     ComRef<ISessionVectorView> view;
     if (FAILED(manager->GetSessions(view.put())))
         return;

@@ -8,6 +8,7 @@
 #include "fake_object.h"
 #include "fake_scenario.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,13 @@ namespace {
 const FakeScenario& scenario() {
     static const FakeScenario instance = FakeScenario::from_environment();
     return instance;
+}
+
+// Calls made into the service, as a real one would serve them from another process: written to
+// the event log when the process ends, for the benchmarks.
+std::atomic<long long> calls{0};
+void served() {
+    ++calls;
 }
 
 void append(const std::string& path, const std::string& line) {
@@ -75,6 +83,7 @@ public:
         , artist(std::move(artist_text)) {}
 
     HRESULT STDMETHODCALLTYPE get_Title(HSTRING* value) override {
+        served();
         return make_hstring(title, value);
     }
     HRESULT STDMETHODCALLTYPE get_Subtitle(HSTRING* value) override {
@@ -86,6 +95,7 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_Artist(HSTRING* value) override {
+        served();
         return make_hstring(artist, value);
     }
 
@@ -104,6 +114,7 @@ public:
         return E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE get_PlaybackStatus(std::int32_t* value) override {
+        served();
         *value = status;
         return S_OK;
     }
@@ -266,6 +277,7 @@ public:
 private:
     // A session that hangs never comes back from any of its methods.
     void hold() const {
+        served();
         if (hangs)
             Sleep(INFINITE);
     }
@@ -367,6 +379,7 @@ public:
         : sessions(FakeWorld::get().sessions()) {}
 
     HRESULT STDMETHODCALLTYPE GetAt(UINT32 index, ISession** item) override {
+        served();
         *item = nullptr;
         if (index >= sessions.size())
             return BOUNDS_ERROR;
@@ -375,6 +388,7 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_Size(UINT32* size) override {
+        served();
         *size = static_cast<UINT32>(sessions.size());
         return S_OK;
     }
@@ -394,6 +408,7 @@ public:
         return E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE GetSessions(ISessionVectorView** sessions) override {
+        served();
         *sessions = nullptr;
         if (scenario().listing == "fail")
             return E_FAIL;
@@ -470,6 +485,12 @@ extern "C" __declspec(dllexport) HRESULT WINAPI
     nowstrip::fake::FakeWorld::get();
     *out = new nowstrip::fake::FakeManagerFactory();
     return S_OK;
+}
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID process_ends) {
+    if (reason == DLL_PROCESS_DETACH && process_ends)
+        nowstrip::fake::event_line("calls\t" + std::to_string(nowstrip::fake::calls.load()));
+    return TRUE;
 }
 
 extern "C" __declspec(dllexport) HRESULT WINAPI DllCanUnloadNow() {
