@@ -142,17 +142,21 @@ NOWSTRIP_FAKE_LISTING=fail run nowstrip-sessions.exe list
 expect "failing session list" 4 "listing failed"
 NOWSTRIP_FAKE_REQUEST=null run nowstrip-sessions.exe list
 expect "manager request completing without a manager: no session" 0 "selected${tab}(none)"
+# The manager request failing: the listing fails meanwhile (the mirror asks again, see below).
 for request in error refuse; do
+  NOWSTRIP_FAKE_REQUEST=$request run nowstrip-sessions.exe list
+  expect "manager request fails ($request): the listing fails" 4 "listing failed" ""
   NOWSTRIP_FAKE_REQUEST=$request run nowstrip-sessions.exe play
-  expect "manager request fails ($request)" 3 "manager request failed" ""
+  expect "manager request fails ($request): a command calls nothing" 0 "sent${tab}play${tab}(none)" ""
 done
 
 NOWSTRIP_FAKE_REQUEST=hang run nowstrip-sessions.exe list
-expect "manager request that never completes is cancelled" 3 "manager request failed" "cancel RequestAsync"
-if [ "$elapsed_ms" -ge 1000 ] && [ "$elapsed_ms" -lt 5000 ]; then
-  pass "gave up after the 1 s bound (took $elapsed_ms ms)"
+expect "manager request that never completes: the listing fails, the request is cancelled at exit" \
+  4 "listing failed" "cancel RequestAsync"
+if [ "$elapsed_ms" -lt 3000 ]; then
+  pass "  and the driver did not wait for it (took $elapsed_ms ms)"
 else
-  fail "timeout bound (took $elapsed_ms ms, want 1–5 s)"
+  fail "  the driver waited for it (took $elapsed_ms ms, want < 3 s)"
 fi
 
 for marshal in 0 1; do
@@ -164,14 +168,185 @@ poller thread${tab}Café" "play Spötify.exe"
 done
 
 run nowstrip_handler_check.exe
-expect "completion handler marshals through the free-threaded marshaler" 0 \
-"ok${tab}created
-ok${tab}answers IMarshal
-ok${tab}through the free-threaded marshaler
-ok${tab}same identity
-ok${tab}marshals across threads
-ok${tab}unmarshals to the handler itself
-ok${tab}called while the single-threaded caller waits"
+want=""
+for delegate in completion SessionsChanged PlaybackInfoChanged MediaPropertiesChanged; do
+  for what in created "answers its interface id" "answers IAgileObject" "answers IMarshal" \
+      "through the free-threaded marshaler" "same identity" "marshals across threads" \
+      "unmarshals to the delegate itself" "called while the single-threaded caller waits"; do
+    want+="ok${tab}${delegate}${tab}${what}"$'\n'
+  done
+done
+expect "completion and event handlers marshal through the free-threaded marshaler" 0 "${want%$'\n'}"
+
+run nowstrip_interface_id_check.exe
+if [ "$rc" = 0 ] && [ "$(grep -c '^ok' <<<"$out")" = 10 ]; then
+  pass "the ten parameterised interface ids derived again from their signatures"
+else
+  fail "the parameterised interface ids derived again from their signatures"
+fi
+
+echo "== the poll loop, the provider's events, a hung session"
+event_log="$prefix/events.log"
+export NOWSTRIP_FAKE_EVENT_LOG
+NOWSTRIP_FAKE_EVENT_LOG=$(win_path "$event_log")
+TICK=250
+# Reading a session after its event, and Wine's scheduling on a busy machine.
+SLACK=150
+
+# watch_run [--pin ID] <ms> [WORD@AT...]: the console driver's poll loop for <ms>, then its Quit.
+# Sets out, rc, events (the provider's event log) and exit_ms, from the driver's "quit" line to
+# the end of the process by this script's clock.
+watch_run() {
+  local pin=()
+  [ "$1" = --pin ] && { pin=(--pin "$2"); shift 2; }
+  rm -f "$log" "$event_log" "$prefix/watch.out"
+  timeout 120 wine "$bin/nowstrip-sessions.exe" "${pin[@]}" watch "$@" >"$prefix/watch.out" \
+    2>"$prefix/stderr" &
+  local pid=$! seen="" end
+  while kill -0 "$pid" 2>/dev/null; do
+    [ -z "$seen" ] && grep -q '^quit' "$prefix/watch.out" && seen=$(date +%s%N)
+    sleep 0.01
+  done
+  wait "$pid"
+  rc=$?
+  end=$(date +%s%N)
+  exit_ms=$(( (end - ${seen:-$end}) / 1000000 ))
+  out=$(tr -d '\r' <"$prefix/watch.out")
+  events=$(tr -d '\r' <"$event_log" 2>/dev/null)
+  if grep -qiE "unhandled exception|page fault|backtrace" "$prefix/stderr"; then
+    cat "$prefix/stderr"
+    rc=99
+  fi
+}
+
+# The ms of the first tick at or after <from> whose snapshot is <title	artist	STATUS>.
+first_showing() {
+  printf '%s\n' "$out" | awk -F'\t' -v from="$1" -v want="$2" \
+    '$1 == "tick" && $2 >= from && ($3 "\t" $4 "\t" $5) == want { print $2; exit }'
+}
+# Whether every tick from <from> on shows <snapshot>.
+stays() {
+  printf '%s\n' "$out" | awk -F'\t' -v from="$1" -v want="$2" \
+    '$1 == "tick" && $2 >= from && ($3 "\t" $4 "\t" $5) != want { bad = 1 } END { exit bad }'
+}
+change_at() { printf '%s\n' "$events" | awk -F'\t' '$2 == "change" { print $1; exit }'; }
+# Whether every subscription the provider saw was removed again.
+all_unsubscribed() {
+  [ "$(printf '%s\n' "$events" | awk -F'\t' '$2 == "subscribe" { $1 = $2 = ""; print }' | sort)" = \
+    "$(printf '%s\n' "$events" | awk -F'\t' '$2 == "unsubscribe" { $1 = $2 = ""; print }' | sort)" ]
+}
+
+# A change in the provider reaches the snapshot by its event, within one tick; one whose event
+# goes missing ("~") by the safety net, which reads every session again once its last read is
+# 10 s old (looked for every 2 s).
+# name | sessions | change at 1 s | snapshot after it | by (event or safety net) | handlers
+# reach the raising thread only by COM marshalling
+while IFS='|' read -r name sessions change after by marshal; do
+  length=3000
+  [ "$by" = "safety net" ] && length=14500
+  NOWSTRIP_FAKE_SESSIONS=$sessions NOWSTRIP_FAKE_CHANGES="1000,$change" \
+    NOWSTRIP_FAKE_MARSHAL=$marshal watch_run $length
+  changed=$(change_at)
+  shown=$(first_showing "${changed:-0}" "$after")
+  if [ "$rc" = 0 ] && [ -n "$changed" ] && [ -n "$shown" ]; then
+    delay=$((shown - changed))
+    if [ "$by" = event ]; then
+      limit=$((TICK + SLACK))
+      in_time=$([ "$delay" -le "$limit" ] && echo yes)
+    else
+      limit=$((10000 + 2000 + TICK + SLACK))
+      in_time=$([ "$delay" -gt $((TICK + SLACK)) ] && [ "$delay" -le "$limit" ] && echo yes)
+    fi
+    if [ "$in_time" = yes ] && stays "$shown" "$after"; then
+      pass "$name: shown $delay ms after the change, by the $by"
+    else
+      fail "$name: shown $delay ms after the change (by the $by: want at most $limit)"
+    fi
+  else
+    fail "$name: never shown (change at ${changed:-never})"
+  fi
+  if all_unsubscribed; then pass "  every subscription removed"; else fail "  subscriptions left: $events"; fi
+done <<'TABLE'
+status|A,5,Song A,Art A;B,5,Song B,Art B|status,0,4|Song A	Art A	PLAYING|event|0
+title|A,4,Song A,Art A|title,0,Other%20Song|Other Song	Art A	PLAYING|event|0
+session added|A,5,Song A,Art A|add,C,4,Song C,Art C|Song C	Art C	PLAYING|event|0
+session removed|A,4,Song A,Art A;B,5,Song B,Art B|remove,0|Song B	Art B	PAUSED|event|0
+status, handlers marshalled|A,5,Song A,Art A;B,5,Song B,Art B|status,0,4|Song A	Art A	PLAYING|event|1
+session added, handlers marshalled|A,5,Song A,Art A|add,C,4,Song C,Art C|Song C	Art C	PLAYING|event|1
+status, its event missed|A,5,Song A,Art A|~status,0,4|Song A	Art A	PLAYING|safety net|0
+session added, its event missed|A,5,Song A,Art A|~add,C,4,Song C,Art C|Song C	Art C	PLAYING|safety net|0
+TABLE
+
+# A session that never returns from any call: the ticks go on every 0.25 s, a click returns at
+# once and reaches the other session, Quit takes less than 1 s. A pin on the hung session leaves
+# the choice to the rule.
+# name | pin | sessions | clicks | the other session's snapshot | command log (";" between lines)
+while IFS='|' read -r name pin sessions clicks other want_log; do
+  pinned=()
+  [ -n "$pin" ] && pinned=(--pin "$pin")
+  # shellcheck disable=SC2086
+  NOWSTRIP_FAKE_SESSIONS=$sessions watch_run "${pinned[@]}" 3000 $clicks
+  gaps=$(printf '%s\n' "$out" | awk -F'\t' '$1 == "tick" { if (last) print $2 - last; last = $2 }')
+  longest=$(printf '%s\n' "$gaps" | sort -n | tail -1)
+  ticks=$(printf '%s\n' "$gaps" | grep -c .)
+  if [ "$rc" = 0 ] && [ "$ticks" -ge 9 ] && [ "${longest:-9999}" -le $((TICK + SLACK)) ]; then
+    pass "$name: $((ticks + 1)) ticks, at most $longest ms apart"
+  else
+    fail "$name: $((ticks + 1)) ticks, at most ${longest:-?} ms apart"
+  fi
+  first=$(printf '%s\n' "$out" | awk -F'\t' '$1 == "tick" { print $2; exit }')
+  if stays $((first + 1000)) "$other"; then pass "  shows the other session"; else fail "  shows the other session"; fi
+  slowest=$(printf '%s\n' "$out" | awk -F'\t' '$1 == "click" { print $4 }' | sort -n | tail -1)
+  if [ -n "$slowest" ] && [ "$slowest" -lt 50000 ]; then
+    pass "  every click returned at once (slowest after $slowest µs)"
+  else
+    fail "  a click waited (${slowest:-no click} µs)"
+  fi
+  got_log=$(tr -d '\r' <"$log" 2>/dev/null | paste -sd';')
+  if [ "$got_log" = "$want_log" ]; then pass "  the clicks reached: $want_log"; else fail "  clicks reached: $got_log"; fi
+  quit_ms=$(printf '%s\n' "$out" | awk -F'\t' '$1 == "quit" { print $3 }')
+  if [ -n "$quit_ms" ] && [ $((quit_ms + exit_ms)) -lt 1000 ]; then
+    pass "  Quit ended the process within 1 s ($quit_ms ms, then $exit_ms ms to exit)"
+  else
+    fail "  Quit took ${quit_ms:-?} ms, then $exit_ms ms to exit"
+  fi
+done <<'TABLE'
+hung first||Stuck,hang,x,x;Other,4,Song O,Art O|play@1000 pause@1500|Song O	Art O	PLAYING|play Other;pause Other
+hung last, nothing plays||Other,5,Song O,Art O;Stuck,hang,x,x|next@1000|Song O	Art O	PAUSED|next Other
+hung and pinned|Stuck|Stuck,hang,x,x;Other,4,Song O,Art O|prev@1000|Song O	Art O	PLAYING|previous Other
+TABLE
+
+# The manager's first requests fail: the default snapshot meanwhile, a request every 2 s, and the
+# sessions from the first tick after the one that succeeds.
+# name | request | sessions | requests that fail
+while IFS='|' read -r name request sessions failing; do
+  NOWSTRIP_FAKE_REQUEST=$request NOWSTRIP_FAKE_SESSIONS=$sessions watch_run 8500
+  requests=$(printf '%s\n' "$events" | awk -F'\t' '$2 == "request" { print $1 }')
+  count=$(printf '%s\n' "$requests" | grep -c .)
+  closest=$(printf '%s\n' "$requests" | awk 'NR > 1 { print $1 - last } { last = $1 }' | sort -n | head -1)
+  if [ "$count" = $((failing + 1)) ] && [ "${closest:-0}" -ge 1900 ]; then
+    pass "$name: $count requests, at least $closest ms apart"
+  else
+    fail "$name: $count requests (want $((failing + 1))), at least ${closest:-?} ms apart"
+  fi
+  granted=$(printf '%s\n' "$requests" | tail -1)
+  before=$(printf '%s\n' "$out" | awk -F'\t' -v until="$granted" \
+    '$1 == "tick" && $2 < until { n++; if (($3 "\t" $4 "\t" $5) != "Waiting...\tDesktop\tIDLE") bad = 1 }
+     END { if (!bad) print n + 0 }')
+  if [ -n "$before" ] && [ "$before" -ge 8 ]; then
+    pass "  $before ticks of the default snapshot meanwhile"
+  else
+    fail "  the default snapshot meanwhile (${before:-other snapshots seen})"
+  fi
+  shown=$(first_showing "${granted:-0}" $'Song A\tArt A\tPLAYING')
+  if [ -n "$shown" ] && [ $((shown - granted)) -le $((TICK + SLACK)) ] && stays "$shown" $'Song A\tArt A\tPLAYING'; then
+    pass "  the session shown $((shown - granted)) ms after the request that succeeded"
+  else
+    fail "  the session shown ${shown:-never} (request granted at ${granted:-never})"
+  fi
+done <<'TABLE'
+failing three times|error:3|A,4,Song A,Art A|3
+TABLE
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed"

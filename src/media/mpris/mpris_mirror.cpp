@@ -187,27 +187,24 @@ void MprisMirror::add_player(const QString& name, const QString& owner) {
     player.owner = owner;
     player.order = join_order(owner);
     player.order.push_back(++learnt);
-    players.add(std::move(player), ++next_generation);
+    players.add(std::move(player));
     read_player(name);
     read_identity(name);
 }
 
 void MprisMirror::read_player(const QString& name) {
     auto* entry = players.find(name);
-    if (!entry || entry->read_pending)
+    if (!entry || !players.start_read(*entry))
         return; // never more than one read in flight for a player that does not answer
-    entry->read_pending = true;
     auto request =
         QDBusMessage::createMethodCall(name, MPRIS_PATH, PROPERTIES, QStringLiteral("GetAll"));
     request << MPRIS_PLAYER;
     when_answered(connection->asyncCall(request, static_cast<int>(timing.read_limit.count())),
                   [this, name, generation = entry->generation](const QDBusMessage& reply) {
-                      auto* read = players.find(name);
-                      if (!read || read->generation != generation)
+                      auto* read = players.find(name, generation);
+                      if (!read)
                           return;
-                      read->read_pending = false;
-                      players.first_read_done(*read);
-                      auto& player = read->player;
+                      auto& player = read->value;
                       if (single_reply(reply)) {
                           const auto properties = property_map_of(reply.arguments().first());
                           player.status = playback_status_of(properties);
@@ -219,12 +216,11 @@ void MprisMirror::read_player(const QString& name) {
                       } else {
                           // Late or refused: what it said before stands, and it is asked again at
                           // the next look. A player that never answered still reads as failed.
-                          read->read_failed = true;
+                          players.read_answered(*read, false, clock.elapsed());
                           changed();
                           return;
                       }
-                      read->read_failed = false;
-                      read->last_good_read = clock.elapsed();
+                      players.read_answered(*read, true, clock.elapsed());
                       players.touch(*read);
                       changed();
                   });
@@ -237,8 +233,8 @@ void MprisMirror::read_identity(const QString& name) {
     when_answered(
         connection->asyncCall(request, static_cast<int>(timing.read_limit.count())),
         [this, name, generation = players.find(name)->generation](const QDBusMessage& reply) {
-            auto* found = players.find(name);
-            if (!found || found->generation != generation || !single_reply(reply))
+            auto* found = players.find(name, generation);
+            if (!found || !single_reply(reply))
                 return;
             const auto value = reply.arguments().first();
             if (value.metaType() != QMetaType::fromType<QDBusVariant>())
@@ -246,7 +242,7 @@ void MprisMirror::read_identity(const QString& name) {
             const auto identity = qvariant_cast<QDBusVariant>(value).variant();
             if (identity.metaType() != QMetaType::fromType<QString>())
                 return;
-            found->player.identity = identity.toString();
+            found->value.identity = identity.toString();
             players.touch(*found);
             changed();
         });
@@ -285,13 +281,13 @@ void MprisMirror::properties_changed(const QDBusMessage& message) {
     std::vector<QString> to_read;
     players.for_each_owned_by(message.service(), [&](Entry& entry) {
         if (has_status)
-            entry.player.status = status;
+            entry.value.status = status;
         if (has_metadata)
-            entry.player.properties = properties;
+            entry.value.properties = properties;
         if (has_status || has_metadata)
             players.touch(entry);
         if (reread)
-            to_read.push_back(entry.player.bus_name);
+            to_read.push_back(entry.value.bus_name);
     });
     for (const auto& name : to_read)
         read_player(name);
@@ -309,10 +305,7 @@ void MprisMirror::resync() {
         list_players();
     }
     for (const auto& name : players.names()) {
-        const auto* entry = players.find(name);
-        const bool stale =
-            !entry->last_good_read || now - *entry->last_good_read >= timing.resync_age.count();
-        if (stale || entry->read_failed)
+        if (MprisPlayerTable::read_due(*players.find(name), now, timing.resync_age.count()))
             read_player(name);
     }
 }

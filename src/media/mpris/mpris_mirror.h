@@ -63,7 +63,6 @@ private:
     std::optional<QDBusConnection> connection;
     QDBusServiceWatcher* watcher = nullptr;
     quint64 bus_generation = 0;
-    quint64 next_generation = 0;
     qulonglong learnt = 0; // names learnt so far, to order names of one connection
     quint64 attempts = 0;  // connection attempts made
     int owners_pending = 0;

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "mirror_table.h"
 #include "mpris_player.h"
 
 #include <QString>
 
 #include <map>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace nowstrip {
@@ -15,26 +15,16 @@ namespace nowstrip {
 // one player costs the same however many players there are.
 class MprisPlayerTable {
 public:
-    struct Entry {
-        MprisPlayer player;     // as of now
-        quint64 generation = 0; // a reply for an earlier owner is dropped
-        bool read_pending = false;
-        bool read_failed = false;             // the last read failed: read again at the next look
-        std::optional<qint64> last_good_read; // ms, on the mirror's clock
+    using Table = MirrorTable<QString, MprisPlayer>;
+    using Entry = Table::Entry;
 
-    private:
-        friend class MprisPlayerTable;
-        bool first_read_done = false;
-        bool touched = true;
-        std::shared_ptr<const MprisPlayer> shown;
-    };
-
-    Entry* find(const QString& name);
+    Entry* find(const QString& name) { return table.find(name); }
+    Entry* find(const QString& name, quint64 generation) { return table.find(name, generation); }
     // Replaces any entry of the same name.
-    Entry& add(MprisPlayer player, quint64 generation);
+    Entry& add(MprisPlayer player);
     void erase(const QString& name);
     void clear();
-    std::vector<QString> names() const;
+    std::vector<QString> names() const { return table.keys(); }
 
     bool owns_a_player(const QString& owner) const {
         return names_by_owner.find(owner) != names_by_owner.end();
@@ -46,19 +36,24 @@ public:
             visit(*it->second);
     }
 
+    bool start_read(Entry& entry) { return table.start_read(entry); }
+    void read_answered(Entry& entry, bool good, qint64 now) {
+        table.read_answered(entry, good, now);
+    }
+    static bool read_due(const Entry& entry, qint64 now, qint64 age) {
+        return Table::read_due(entry, now, age);
+    }
     // The entry changed since the last view.
-    void touch(Entry& entry) { entry.touched = true; }
-    void first_read_done(Entry& entry);
+    void touch(Entry& entry) { table.touch(entry); }
     // Whether every player's first read has been answered, or has failed.
-    bool all_read() const { return unread == 0; }
+    bool all_read() const { return table.all_read(); }
     // Every player in join order; only those touched since the last view are copied anew.
     std::vector<std::shared_ptr<const MprisPlayer>> view();
 
 private:
-    std::map<QString, Entry> by_name;
+    Table table;
     std::map<std::vector<qulonglong>, Entry*> by_join_order;
     std::multimap<QString, Entry*> names_by_owner;
-    std::size_t unread = 0;
 };
 
 } // namespace nowstrip

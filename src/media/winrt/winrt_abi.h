@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <eventtoken.h>
 #include <inspectable.h>
 #include <roapi.h>
 #include <winstring.h>
@@ -56,6 +57,21 @@ inline constexpr GUID IID_ASYNC_BOOLEAN =
     {0xcdb5efb3, 0x5788, 0x509d, {0x9b, 0xe1, 0x71, 0xcc, 0xb8, 0xa3, 0x36, 0x2a}};
 inline constexpr GUID IID_ASYNC_BOOLEAN_HANDLER =
     {0xc1d3d1a2, 0xae17, 0x5a5f, {0xb5, 0xa2, 0xbd, 0xcc, 0x88, 0x44, 0x88, 0x9a}};
+inline constexpr GUID IID_SESSIONS_CHANGED_ARGS =
+    {0xbbf0cd32, 0x42c4, 0x5a58, {0xb3, 0x17, 0xf3, 0x4b, 0xbf, 0xbd, 0x26, 0xe0}};
+inline constexpr GUID IID_PLAYBACK_INFO_CHANGED_ARGS =
+    {0x786756c2, 0xbc0d, 0x50a5, {0x88, 0x07, 0x05, 0x42, 0x91, 0xfe, 0xf1, 0x39}};
+inline constexpr GUID IID_MEDIA_PROPERTIES_CHANGED_ARGS =
+    {0x7d3741cb, 0xadf0, 0x5cef, {0x91, 0xba, 0xcf, 0xab, 0xcd, 0xd7, 0x76, 0x78}};
+// TypedEventHandler<GlobalSystemMediaTransportControlsSessionManager, SessionsChangedEventArgs>
+inline constexpr GUID IID_SESSIONS_CHANGED_HANDLER =
+    {0x2e2a8630, 0xdc8c, 0x530a, {0x97, 0x46, 0xbc, 0x98, 0x4d, 0x4b, 0x02, 0x9e}};
+// TypedEventHandler<GlobalSystemMediaTransportControlsSession, PlaybackInfoChangedEventArgs>
+inline constexpr GUID IID_PLAYBACK_INFO_CHANGED_HANDLER =
+    {0x2bdf1426, 0xd41f, 0x5896, {0x89, 0x7f, 0xef, 0xc0, 0xb0, 0xfa, 0x73, 0x92}};
+// TypedEventHandler<GlobalSystemMediaTransportControlsSession, MediaPropertiesChangedEventArgs>
+inline constexpr GUID IID_MEDIA_PROPERTIES_CHANGED_HANDLER =
+    {0x0f2ce2b7, 0xafa7, 0x5ed0, {0x8c, 0xb6, 0x8c, 0x40, 0xcf, 0x9b, 0x3a, 0x5f}};
 // clang-format on
 
 // Windows.Foundation.IAsyncInfo
@@ -82,6 +98,23 @@ template <typename TResult> struct IAsyncOperation : IInspectable {
     get_Completed(IAsyncOperationCompletedHandler<TResult>** handler) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetResults(TResult* result) = 0;
 };
+
+// TypedEventHandler<TSender, TArgs>, one concrete interface per pair (see EventIids).
+template <typename TSender, typename TArgs> struct ITypedEventHandler : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Invoke(TSender* sender, TArgs* args) = 0;
+};
+
+// The event arguments carry nothing we read: that something changed is all we need.
+struct ISessionsChangedEventArgs : IInspectable {};
+struct IPlaybackInfoChangedEventArgs : IInspectable {};
+struct IMediaPropertiesChangedEventArgs : IInspectable {};
+
+struct ISession;
+struct ISessionManager;
+using SessionsChangedHandler = ITypedEventHandler<ISessionManager, ISessionsChangedEventArgs>;
+using PlaybackInfoChangedHandler = ITypedEventHandler<ISession, IPlaybackInfoChangedEventArgs>;
+using MediaPropertiesChangedHandler =
+    ITypedEventHandler<ISession, IMediaPropertiesChangedEventArgs>;
 
 struct ISessionMediaProperties : IInspectable {
     virtual HRESULT STDMETHODCALLTYPE get_Title(HSTRING* value) = 0;
@@ -110,6 +143,32 @@ struct ISession : IInspectable {
     virtual HRESULT STDMETHODCALLTYPE TrySkipNextAsync(IAsyncOperation<boolean>** operation) = 0;
     virtual HRESULT STDMETHODCALLTYPE
     TrySkipPreviousAsync(IAsyncOperation<boolean>** operation) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    TryChangeChannelUpAsync(IAsyncOperation<boolean>** operation) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    TryChangeChannelDownAsync(IAsyncOperation<boolean>** operation) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    TryTogglePlayPauseAsync(IAsyncOperation<boolean>** operation) = 0;
+    // The argument is Windows.Media.MediaPlaybackAutoRepeatMode, a 32-bit enum.
+    virtual HRESULT STDMETHODCALLTYPE
+    TryChangeAutoRepeatModeAsync(std::int32_t mode, IAsyncOperation<boolean>** operation) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    TryChangePlaybackRateAsync(DOUBLE rate, IAsyncOperation<boolean>** operation) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    TryChangeShuffleActiveAsync(boolean active, IAsyncOperation<boolean>** operation) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    TryChangePlaybackPositionAsync(INT64 position, IAsyncOperation<boolean>** operation) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    add_TimelinePropertiesChanged(IUnknown* handler, EventRegistrationToken* token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_TimelinePropertiesChanged(EventRegistrationToken token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_PlaybackInfoChanged(PlaybackInfoChangedHandler* handler,
+                                                              EventRegistrationToken* token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_PlaybackInfoChanged(EventRegistrationToken token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_MediaPropertiesChanged(
+        MediaPropertiesChangedHandler* handler, EventRegistrationToken* token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_MediaPropertiesChanged(EventRegistrationToken token) = 0;
 };
 
 // IVectorView<GlobalSystemMediaTransportControlsSession>
@@ -124,6 +183,14 @@ struct ISessionVectorView : IInspectable {
 struct ISessionManager : IInspectable {
     virtual HRESULT STDMETHODCALLTYPE GetCurrentSession(ISession** session) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetSessions(ISessionVectorView** sessions) = 0;
+    // The handler is a TypedEventHandler of CurrentSessionChangedEventArgs, which we never use.
+    virtual HRESULT STDMETHODCALLTYPE add_CurrentSessionChanged(IUnknown* handler,
+                                                                EventRegistrationToken* token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    remove_CurrentSessionChanged(EventRegistrationToken token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_SessionsChanged(SessionsChangedHandler* handler,
+                                                          EventRegistrationToken* token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_SessionsChanged(EventRegistrationToken token) = 0;
 };
 
 struct ISessionManagerStatics : IInspectable {
@@ -144,6 +211,18 @@ template <> struct AsyncIids<ISessionMediaProperties*> {
 template <> struct AsyncIids<boolean> {
     static constexpr const GUID& operation = IID_ASYNC_BOOLEAN;
     static constexpr const GUID& handler = IID_ASYNC_BOOLEAN_HANDLER;
+};
+
+// Which interface id belongs to which instantiation of TypedEventHandler.
+template <typename Handler> struct EventIids;
+template <> struct EventIids<SessionsChangedHandler> {
+    static constexpr const GUID& handler = IID_SESSIONS_CHANGED_HANDLER;
+};
+template <> struct EventIids<PlaybackInfoChangedHandler> {
+    static constexpr const GUID& handler = IID_PLAYBACK_INFO_CHANGED_HANDLER;
+};
+template <> struct EventIids<MediaPropertiesChangedHandler> {
+    static constexpr const GUID& handler = IID_MEDIA_PROPERTIES_CHANGED_HANDLER;
 };
 
 } // namespace nowstrip::winrt_abi

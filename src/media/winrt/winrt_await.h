@@ -6,15 +6,16 @@
 
 namespace nowstrip {
 
-// No platform operation is waited for longer than this; a slow one is cancelled and counts as
-// failed, so neither the poller nor a click can hang on the service.
+// How long a session's asynchronous operation is waited for; a slow one is cancelled and counts
+// as failed.
 inline constexpr DWORD ASYNC_TIMEOUT_MS = 1000;
 
-// Waits for the operation and takes its result. Returns the operation's error, ERROR_CANCELLED,
-// or ERROR_TIMEOUT after cancelling it, when there is no result.
+// Waits for the operation and takes its result: at most `timeout_ms`, and not past the moment
+// `stop` (when given) is set. Returns the operation's error, ERROR_CANCELLED, or ERROR_TIMEOUT
+// after cancelling it, when there is no result.
 template <typename TResult>
 HRESULT await_result(winrt_abi::IAsyncOperation<TResult>* operation, TResult* result,
-                     DWORD timeout_ms = ASYNC_TIMEOUT_MS) {
+                     HANDLE stop = nullptr, DWORD timeout_ms = ASYNC_TIMEOUT_MS) {
     if (!operation)
         return E_POINTER;
     ComRef<winrt_abi::IAsyncInfo> info;
@@ -33,14 +34,16 @@ HRESULT await_result(winrt_abi::IAsyncOperation<TResult>* operation, TResult* re
     if (FAILED(hr))
         return hr;
 
+    const HANDLE waits[] = {handler->completed_event(), stop};
+    const DWORD woken = WaitForMultipleObjects(stop ? 2 : 1, waits, FALSE, timeout_ms);
     auto status = winrt_abi::AsyncStatus::started;
-    if (WaitForSingleObject(handler->completed_event(), timeout_ms) != WAIT_OBJECT_0) {
+    if (woken != WAIT_OBJECT_0) {
         // The handler may still be missed by an operation that finished meanwhile; trust the
         // status over the event.
         hr = info->get_Status(&status);
         if (FAILED(hr) || status == winrt_abi::AsyncStatus::started) {
             info->Cancel();
-            return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
+            return HRESULT_FROM_WIN32(woken == WAIT_OBJECT_0 + 1 ? ERROR_CANCELLED : ERROR_TIMEOUT);
         }
     } else {
         hr = info->get_Status(&status);

@@ -1,23 +1,23 @@
 #pragma once
 
-#include "com_ref.h"
 #include "media_service.h"
-#include "winrt_abi.h"
-#include "winrt_apartment.h"
+
+#include <memory>
 
 namespace nowstrip {
 
-// A GlobalSystemMediaTransportControlsSessionManager, used only on the thread that requested it.
-// The request may have completed without a manager; then every listing is absent.
+class WinrtMirrorThread;
+
+// The sessions as the mirror last saw them, in the platform's order. Reading never waits on a
+// session; while the mirror has no manager from the platform the listing fails.
 class WinrtSessionManager final : public SessionManager {
 public:
-    explicit WinrtSessionManager(ComRef<winrt_abi::ISessionManager> platform_manager);
+    explicit WinrtSessionManager(std::shared_ptr<WinrtMirrorThread> mirror);
 
     Reply<SessionList> sessions() override;
 
 private:
-    WinrtApartment apartment; // first, so it outlives the reference below
-    ComRef<winrt_abi::ISessionManager> manager;
+    std::shared_ptr<WinrtMirrorThread> mirror;
 };
 
 } // namespace nowstrip

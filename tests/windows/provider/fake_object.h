@@ -45,6 +45,15 @@ template <> struct IidOf<winrt_abi::ISessionPlaybackInfo> {
 template <> struct IidOf<winrt_abi::IAsyncInfo> {
     static constexpr const GUID& value = winrt_abi::IID_ASYNC_INFO;
 };
+template <> struct IidOf<winrt_abi::ISessionsChangedEventArgs> {
+    static constexpr const GUID& value = winrt_abi::IID_SESSIONS_CHANGED_ARGS;
+};
+template <> struct IidOf<winrt_abi::IPlaybackInfoChangedEventArgs> {
+    static constexpr const GUID& value = winrt_abi::IID_PLAYBACK_INFO_CHANGED_ARGS;
+};
+template <> struct IidOf<winrt_abi::IMediaPropertiesChangedEventArgs> {
+    static constexpr const GUID& value = winrt_abi::IID_MEDIA_PROPERTIES_CHANGED_ARGS;
+};
 template <typename TResult> struct IidOf<winrt_abi::IAsyncOperation<TResult>> {
     static constexpr const GUID& value = winrt_abi::AsyncIids<TResult>::operation;
 };

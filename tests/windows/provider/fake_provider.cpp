@@ -1,13 +1,19 @@
 // A stand-in for the system's media-session service: the same runtime class, activated through
-// the registry, with sessions and failures chosen by the test through the environment.
+// the registry, with sessions, their changes and failures chosen by the test through the
+// environment.
 
 #include "com_ref.h"
 #include "fake_async_operation.h"
+#include "fake_event.h"
 #include "fake_object.h"
 #include "fake_scenario.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace nowstrip::fake {
@@ -19,6 +25,31 @@ namespace {
 const FakeScenario& scenario() {
     static const FakeScenario instance = FakeScenario::from_environment();
     return instance;
+}
+
+// Calls made into the service, as a real one would serve them from another process: written to
+// the event log when the process ends, for the benchmarks.
+std::atomic<long long> calls{0};
+void served() {
+    ++calls;
+}
+
+void append(const std::string& path, const std::string& line) {
+    if (path.empty())
+        return;
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    if (FILE* file = std::fopen(path.c_str(), "ab")) {
+        std::fprintf(file, "%s\n", line.c_str());
+        std::fclose(file);
+    }
+}
+
+// On the steady clock, which the console driver prints its ticks on too.
+void event_line(const std::string& line) {
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    append(scenario().event_log_path, std::to_string(now.count()) + "\t" + line);
 }
 
 std::wstring wide_from_utf8(const std::string& text) {
@@ -52,6 +83,7 @@ public:
         , artist(std::move(artist_text)) {}
 
     HRESULT STDMETHODCALLTYPE get_Title(HSTRING* value) override {
+        served();
         return make_hstring(title, value);
     }
     HRESULT STDMETHODCALLTYPE get_Subtitle(HSTRING* value) override {
@@ -63,6 +95,7 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_Artist(HSTRING* value) override {
+        served();
         return make_hstring(artist, value);
     }
 
@@ -81,6 +114,7 @@ public:
         return E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE get_PlaybackStatus(std::int32_t* value) override {
+        served();
         *value = status;
         return S_OK;
     }
@@ -89,34 +123,71 @@ private:
     std::int32_t status;
 };
 
+template <typename Interface> class FakeEventArgs final : public FakeObject<Interface> {};
+
 class FakeSession final : public FakeObject<ISession> {
 public:
     explicit FakeSession(FakeSessionSpec session_spec)
-        : spec(std::move(session_spec)) {}
+        : spec(std::move(session_spec))
+        , hangs(spec.status == "hang")
+        , playback_changed(scenario().marshal_handlers)
+        , media_changed(scenario().marshal_handlers) {}
+
+    std::string app_id() const { return spec.app_id; }
+
+    // A change made by the test, announced unless the event is to go missing.
+    void change_status(const std::string& status, bool announce) {
+        {
+            std::lock_guard lock(mutex);
+            spec.status = status;
+        }
+        if (announce) {
+            ComRef<IPlaybackInfoChangedEventArgs> args(
+                new FakeEventArgs<IPlaybackInfoChangedEventArgs>);
+            playback_changed.raise(static_cast<ISession*>(this), args.get());
+        }
+    }
+    void change_title(const std::string& title, bool announce) {
+        {
+            std::lock_guard lock(mutex);
+            spec.title = title;
+        }
+        if (announce) {
+            ComRef<IMediaPropertiesChangedEventArgs> args(
+                new FakeEventArgs<IMediaPropertiesChangedEventArgs>);
+            media_changed.raise(static_cast<ISession*>(this), args.get());
+        }
+    }
 
     HRESULT STDMETHODCALLTYPE get_SourceAppUserModelId(HSTRING* value) override {
+        hold();
         return make_hstring(spec.app_id, value);
     }
     HRESULT STDMETHODCALLTYPE
     TryGetMediaPropertiesAsync(IAsyncOperation<ISessionMediaProperties*>** operation) override {
+        hold();
+        const auto now = current();
         ISessionMediaProperties* properties = nullptr;
         HRESULT error = S_OK;
-        if (spec.title == "x")
+        if (now.title == "x")
             error = E_FAIL;
-        else if (spec.title != "-")
-            properties = new FakeMediaProperties(spec.title, spec.artist);
+        else if (now.title != "-")
+            properties = new FakeMediaProperties(now.title, now.artist);
         return start_operation("TryGetMediaPropertiesAsync", properties, error, operation);
     }
     HRESULT STDMETHODCALLTYPE GetTimelineProperties(IInspectable** value) override {
+        hold();
         *value = nullptr;
         return E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE GetPlaybackInfo(ISessionPlaybackInfo** value) override {
+        hold();
+        const auto now = current();
         *value = nullptr;
-        if (spec.status == "x")
+        if (now.status == "x")
             return E_FAIL;
-        if (spec.status != "-")
-            *value = new FakePlaybackInfo(std::atoi(spec.status.c_str()));
+        if (now.status != "-")
+            *value = new FakePlaybackInfo(std::atoi(now.status.c_str()));
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE TryPlayAsync(IAsyncOperation<boolean>** operation) override {
@@ -143,24 +214,172 @@ public:
     HRESULT STDMETHODCALLTYPE TrySkipPreviousAsync(IAsyncOperation<boolean>** operation) override {
         return command("previous", operation);
     }
+    HRESULT STDMETHODCALLTYPE
+    TryChangeChannelUpAsync(IAsyncOperation<boolean>** operation) override {
+        return command("channelup", operation);
+    }
+    HRESULT STDMETHODCALLTYPE
+    TryChangeChannelDownAsync(IAsyncOperation<boolean>** operation) override {
+        return command("channeldown", operation);
+    }
+    HRESULT STDMETHODCALLTYPE
+    TryTogglePlayPauseAsync(IAsyncOperation<boolean>** operation) override {
+        return command("toggle", operation);
+    }
+    HRESULT STDMETHODCALLTYPE
+    TryChangeAutoRepeatModeAsync(std::int32_t, IAsyncOperation<boolean>** operation) override {
+        return command("repeat", operation);
+    }
+    HRESULT STDMETHODCALLTYPE
+    TryChangePlaybackRateAsync(DOUBLE, IAsyncOperation<boolean>** operation) override {
+        return command("rate", operation);
+    }
+    HRESULT STDMETHODCALLTYPE
+    TryChangeShuffleActiveAsync(boolean, IAsyncOperation<boolean>** operation) override {
+        return command("shuffle", operation);
+    }
+    HRESULT STDMETHODCALLTYPE
+    TryChangePlaybackPositionAsync(INT64, IAsyncOperation<boolean>** operation) override {
+        return command("position", operation);
+    }
+    HRESULT STDMETHODCALLTYPE add_TimelinePropertiesChanged(IUnknown*,
+                                                            EventRegistrationToken*) override {
+        hold();
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE remove_TimelinePropertiesChanged(EventRegistrationToken) override {
+        hold();
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE add_PlaybackInfoChanged(PlaybackInfoChangedHandler* handler,
+                                                      EventRegistrationToken* token) override {
+        hold();
+        event_line("subscribe\tPlaybackInfoChanged\t" + spec.app_id);
+        return playback_changed.add(handler, token);
+    }
+    HRESULT STDMETHODCALLTYPE remove_PlaybackInfoChanged(EventRegistrationToken token) override {
+        hold();
+        event_line("unsubscribe\tPlaybackInfoChanged\t" + spec.app_id);
+        return playback_changed.remove(token);
+    }
+    HRESULT STDMETHODCALLTYPE add_MediaPropertiesChanged(MediaPropertiesChangedHandler* handler,
+                                                         EventRegistrationToken* token) override {
+        hold();
+        event_line("subscribe\tMediaPropertiesChanged\t" + spec.app_id);
+        return media_changed.add(handler, token);
+    }
+    HRESULT STDMETHODCALLTYPE remove_MediaPropertiesChanged(EventRegistrationToken token) override {
+        hold();
+        event_line("unsubscribe\tMediaPropertiesChanged\t" + spec.app_id);
+        return media_changed.remove(token);
+    }
 
 private:
+    // A session that hangs never comes back from any of its methods.
+    void hold() const {
+        served();
+        if (hangs)
+            Sleep(INFINITE);
+    }
+    FakeSessionSpec current() {
+        std::lock_guard lock(mutex);
+        return spec;
+    }
     HRESULT command(const char* name, IAsyncOperation<boolean>** operation) {
+        hold();
         log_line(std::string(name) + " " + spec.app_id);
         return start_operation(name, static_cast<boolean>(true), S_OK, operation);
     }
 
+    std::mutex mutex;
     FakeSessionSpec spec;
+    const bool hangs;
+    FakeEvent<PlaybackInfoChangedHandler> playback_changed;
+    FakeEvent<MediaPropertiesChangedHandler> media_changed;
+};
+
+// The sessions as of now, the same objects from one listing to the next, and the changes the
+// test asked for, made on a thread of their own as a player's would be.
+class FakeWorld {
+public:
+    static FakeWorld& get() {
+        // Never destroyed: its changes thread and the client's watchers may outlive any order of
+        // teardown.
+        static FakeWorld* const world = new FakeWorld;
+        return *world;
+    }
+
+    std::vector<ComRef<FakeSession>> sessions() {
+        std::lock_guard lock(mutex);
+        return listed;
+    }
+    FakeEvent<SessionsChangedHandler>& sessions_changed() { return changed; }
+
+private:
+    FakeWorld()
+        : changed(scenario().marshal_handlers)
+        , started(std::chrono::steady_clock::now()) {
+        for (const auto& spec : scenario().sessions)
+            listed.emplace_back(new FakeSession(spec));
+        if (!scenario().changes.empty())
+            std::thread([this] { make_changes(); }).detach();
+    }
+
+    void make_changes() {
+        // The runtime raises events on threads of its own, in the multithreaded apartment.
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        for (const auto& change : scenario().changes) {
+            std::this_thread::sleep_until(started + std::chrono::milliseconds(change.at_ms));
+            apply(change);
+        }
+    }
+
+    void apply(const FakeChange& change) {
+        const bool announce = !change.missed;
+        const auto at = [&](std::size_t i) {
+            return i < change.arguments.size() ? change.arguments[i] : std::string();
+        };
+        const auto index = static_cast<std::size_t>(std::atoi(at(0).c_str()));
+        ComRef<FakeSession> session;
+        bool list_changed = false;
+        {
+            std::lock_guard lock(mutex);
+            if (change.kind == "add") {
+                listed.emplace_back(new FakeSession(session_spec(change.arguments)));
+                list_changed = true;
+            } else if (index < listed.size()) {
+                session = listed[index];
+                if (change.kind == "remove") {
+                    listed.erase(listed.begin() + static_cast<std::ptrdiff_t>(index));
+                    list_changed = true;
+                }
+            }
+        }
+        event_line("change\t" + change.kind + "\t" + at(0) + "\t" + at(1) + "\t" +
+                   (announce ? "raised" : "missed"));
+        if (session && change.kind == "status")
+            session->change_status(at(1), announce);
+        else if (session && change.kind == "title")
+            session->change_title(at(1), announce);
+        else if (list_changed && announce) {
+            ComRef<ISessionsChangedEventArgs> args(new FakeEventArgs<ISessionsChangedEventArgs>);
+            changed.raise(static_cast<ISessionManager*>(nullptr), args.get());
+        }
+    }
+
+    std::mutex mutex;
+    std::vector<ComRef<FakeSession>> listed;
+    FakeEvent<SessionsChangedHandler> changed;
+    const std::chrono::steady_clock::time_point started;
 };
 
 class FakeSessionView final : public FakeObject<ISessionVectorView> {
 public:
-    FakeSessionView() {
-        for (const auto& spec : scenario().sessions)
-            sessions.emplace_back(new FakeSession(spec));
-    }
+    FakeSessionView()
+        : sessions(FakeWorld::get().sessions()) {}
 
     HRESULT STDMETHODCALLTYPE GetAt(UINT32 index, ISession** item) override {
+        served();
         *item = nullptr;
         if (index >= sessions.size())
             return BOUNDS_ERROR;
@@ -169,6 +388,7 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_Size(UINT32* size) override {
+        served();
         *size = static_cast<UINT32>(sessions.size());
         return S_OK;
     }
@@ -178,7 +398,7 @@ public:
     }
 
 private:
-    std::vector<ComRef<ISession>> sessions;
+    std::vector<ComRef<FakeSession>> sessions;
 };
 
 class FakeSessionManager final : public FakeObject<ISessionManager> {
@@ -188,12 +408,29 @@ public:
         return E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE GetSessions(ISessionVectorView** sessions) override {
+        served();
         *sessions = nullptr;
         if (scenario().listing == "fail")
             return E_FAIL;
         if (scenario().listing != "null")
             *sessions = new FakeSessionView();
         return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE add_CurrentSessionChanged(IUnknown*,
+                                                        EventRegistrationToken*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE remove_CurrentSessionChanged(EventRegistrationToken) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE add_SessionsChanged(SessionsChangedHandler* handler,
+                                                  EventRegistrationToken* token) override {
+        event_line("subscribe\tSessionsChanged");
+        return FakeWorld::get().sessions_changed().add(handler, token);
+    }
+    HRESULT STDMETHODCALLTYPE remove_SessionsChanged(EventRegistrationToken token) override {
+        event_line("unsubscribe\tSessionsChanged");
+        return FakeWorld::get().sessions_changed().remove(token);
     }
 };
 
@@ -205,7 +442,11 @@ public:
     }
     HRESULT STDMETHODCALLTYPE RequestAsync(IAsyncOperation<ISessionManager*>** operation) override {
         *operation = nullptr;
-        const auto& request = scenario().request;
+        static std::atomic<int> requests{0};
+        std::string request = scenario().request;
+        if (++requests <= scenario().request_failures)
+            request = "error";
+        event_line("request\t" + request);
         if (request == "refuse")
             return E_ACCESSDENIED;
         auto* pending =
@@ -226,12 +467,7 @@ public:
 } // namespace
 
 void log_line(const std::string& line) {
-    if (scenario().log_path.empty())
-        return;
-    if (FILE* file = std::fopen(scenario().log_path.c_str(), "ab")) {
-        std::fprintf(file, "%s\n", line.c_str());
-        std::fclose(file);
-    }
+    append(scenario().log_path, line);
 }
 
 } // namespace nowstrip::fake
@@ -245,8 +481,16 @@ extern "C" __declspec(dllexport) HRESULT WINAPI
     const wchar_t* name = WindowsGetStringRawBuffer(class_id, &length);
     if (std::wstring(name, length) != nowstrip::winrt_abi::MANAGER_CLASS)
         return CLASS_E_CLASSNOTAVAILABLE;
+    // The changes the test asked for count from here.
+    nowstrip::fake::FakeWorld::get();
     *out = new nowstrip::fake::FakeManagerFactory();
     return S_OK;
+}
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID process_ends) {
+    if (reason == DLL_PROCESS_DETACH && process_ends)
+        nowstrip::fake::event_line("calls\t" + std::to_string(nowstrip::fake::calls.load()));
+    return TRUE;
 }
 
 extern "C" __declspec(dllexport) HRESULT WINAPI DllCanUnloadNow() {

@@ -42,18 +42,41 @@ std::string percent_decode(const std::string& text) {
     return out;
 }
 
+FakeSessionSpec session_spec(const std::vector<std::string>& fields) {
+    auto all = fields;
+    all.resize(4);
+    return {percent_decode(all[0]), all[1], percent_decode(all[2]), percent_decode(all[3])};
+}
+
 FakeScenario FakeScenario::from_environment() {
     FakeScenario scenario;
-    for (const auto& entry : split(environment("NOWSTRIP_FAKE_SESSIONS", ""), ';')) {
-        auto fields = split(entry, ',');
-        fields.resize(4);
-        scenario.sessions.push_back({percent_decode(fields[0]), fields[1],
-                                     percent_decode(fields[2]), percent_decode(fields[3])});
-    }
+    for (const auto& entry : split(environment("NOWSTRIP_FAKE_SESSIONS", ""), ';'))
+        scenario.sessions.push_back(session_spec(split(entry, ',')));
     scenario.request = environment("NOWSTRIP_FAKE_REQUEST", "ok");
+    if (scenario.request.rfind("error:", 0) == 0) {
+        scenario.request_failures = std::atoi(scenario.request.substr(6).c_str());
+        scenario.request = "ok";
+    }
     scenario.listing = environment("NOWSTRIP_FAKE_LISTING", "ok");
+    for (const auto& entry : split(environment("NOWSTRIP_FAKE_CHANGES", ""), ';')) {
+        auto fields = split(entry, ',');
+        if (fields.size() < 2)
+            continue;
+        FakeChange change;
+        change.at_ms = std::atoi(fields[0].c_str());
+        change.kind = fields[1];
+        if (!change.kind.empty() && change.kind[0] == '~') {
+            change.missed = true;
+            change.kind.erase(0, 1);
+        }
+        for (std::size_t i = 2; i < fields.size(); ++i)
+            change.arguments.push_back(change.kind == "add" ? fields[i]
+                                                            : percent_decode(fields[i]));
+        scenario.changes.push_back(std::move(change));
+    }
     scenario.delay_ms = std::atoi(environment("NOWSTRIP_FAKE_DELAY_MS", "20").c_str());
     scenario.log_path = environment("NOWSTRIP_FAKE_LOG", "");
+    scenario.event_log_path = environment("NOWSTRIP_FAKE_EVENT_LOG", "");
     scenario.marshal_handlers = environment("NOWSTRIP_FAKE_MARSHAL", "") == "1";
     return scenario;
 }

@@ -1,0 +1,268 @@
+#include "winrt_mirror.h"
+
+#include "winrt_activation.h"
+#include "winrt_await.h"
+#include "winrt_event_handler.h"
+#include "winrt_mirror_inbox.h"
+#include "winrt_session_channel.h"
+#include "winrt_session_watcher.h"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+
+namespace nowstrip {
+
+using namespace winrt_abi;
+
+namespace {
+
+// What an answer brings for one part of a session: a failed read leaves the part as it was.
+template <typename T> bool take(Reply<T>& part, std::optional<Reply<T>>& answer) {
+    if (!answer)
+        return true;
+    if (answer->status == CallStatus::failed)
+        return false;
+    part = std::move(*answer);
+    return true;
+}
+
+} // namespace
+
+WinrtMirror::WinrtMirror(std::shared_ptr<WinrtMirrorInbox> mirror_inbox, WinrtTiming mirror_timing)
+    : inbox(std::move(mirror_inbox))
+    , timing(mirror_timing)
+    , started(std::chrono::steady_clock::now()) {}
+
+WinrtMirror::~WinrtMirror() = default;
+
+std::int64_t WinrtMirror::now() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 started)
+        .count();
+}
+
+void WinrtMirror::run() {
+    while (!inbox->stopping()) {
+        if (!manager && now() >= next_request)
+            request_manager();
+        take_news();
+        if (manager && list_wanted)
+            list();
+        if (now() >= next_resync)
+            resync();
+        prune_leaving();
+        publish();
+        inbox->wait(wait_ms());
+    }
+    tear_down();
+}
+
+void WinrtMirror::request_manager() {
+    ISessionManager* raw = nullptr;
+    HRESULT hr = E_FAIL;
+    if (const auto statics = manager_statics()) {
+        ComRef<IAsyncOperation<ISessionManager*>> operation;
+        hr = statics->RequestAsync(operation.put());
+        if (SUCCEEDED(hr))
+            hr = await_result(operation.get(), &raw, inbox->stop_signal()->handle(),
+                              static_cast<DWORD>(timing.manager_limit.count()));
+    }
+    ++attempts;
+    changed = true;
+    if (SUCCEEDED(hr) && raw) {
+        manager = ComRef<ISessionManager>(raw);
+        subscribe();
+        list_wanted = true;
+        return;
+    }
+    // Came back without one: no sessions, as when the listing itself is absent.
+    if (SUCCEEDED(hr))
+        listing = CallStatus::absent;
+    next_request = now() + timing.manager_retry.count();
+}
+
+void WinrtMirror::subscribe() {
+    const std::weak_ptr<WinrtMirrorInbox> news = inbox;
+    ComRef<WinrtEventHandler<ISessionManager, ISessionsChangedEventArgs>> handler(
+        WinrtEventHandler<ISessionManager, ISessionsChangedEventArgs>::create([news] {
+            if (const auto alive = news.lock())
+                alive->ask_to_list();
+        }));
+    // Without it, sessions that come and go show at the safety net's next listing.
+    subscribed = handler && SUCCEEDED(manager->add_SessionsChanged(handler.get(), &sessions_token));
+}
+
+void WinrtMirror::take_news() {
+    auto news = inbox->take_news();
+    list_wanted = list_wanted || news.list;
+    for (auto& report : news.reports)
+        apply(report);
+}
+
+void WinrtMirror::apply(WinrtSessionReport& report) {
+    auto* entry = table.find(report.key, report.generation);
+    if (!entry)
+        return; // the session has gone since it was asked
+    bool good = take(entry->value.app_id, report.app_id);
+    good = take(entry->value.status, report.status) && good;
+    good = take(entry->value.properties, report.properties) && good;
+    // A read of one part after its event does not make the other part any younger.
+    if ((report.status && report.properties) || !table.first_read_done(*entry))
+        table.read_answered(*entry, good, now());
+    else if (!good)
+        entry->read_failed = true;
+    table.touch(*entry);
+    changed = true;
+}
+
+void WinrtMirror::list() {
+    list_wanted = false;
+    last_listing = now();
+    listed_once = true;
+    changed = true;
+    // On failure no session shows, as with a listing that fails on every tick; the sessions and
+    // their watchers stay for the next listing, at the next look.
+    list_failed = true;
+    listing = CallStatus::failed;
+    ComRef<ISessionVectorView> view;
+    if (FAILED(manager->GetSessions(view.put())))
+        return;
+    std::vector<std::pair<Key, ComRef<ISession>>> listed;
+    if (view) {
+        UINT32 size = 0;
+        if (FAILED(view->get_Size(&size)))
+            return;
+        for (UINT32 index = 0; index < size; ++index) {
+            ComRef<ISession> session;
+            if (FAILED(view->GetAt(index, session.put())))
+                return;
+            ComRef<IUnknown> identity;
+            if (!session || FAILED(session->QueryInterface(
+                                IID_IUnknown, reinterpret_cast<void**>(identity.put()))))
+                continue;
+            const auto key = reinterpret_cast<Key>(identity.get());
+            if (std::none_of(listed.begin(), listed.end(),
+                             [key](const auto& seen) { return seen.first == key; }))
+                listed.emplace_back(key, std::move(session));
+        }
+    }
+    list_failed = false;
+    listing = view ? CallStatus::ok : CallStatus::absent;
+
+    std::set<Key> present;
+    for (const auto& [key, session] : listed)
+        present.insert(key);
+    for (const auto key : order) {
+        if (!present.count(key))
+            drop_session(key);
+    }
+    order.clear();
+    for (auto& [key, session] : listed) {
+        if (!table.find(key))
+            add_session(key, std::move(session));
+        order.push_back(key);
+    }
+}
+
+void WinrtMirror::add_session(Key key, ComRef<ISession> session) {
+    auto& entry = table.add(key, WinrtSessionState{});
+    auto watcher = WinrtSessionWatcher::start(
+        std::move(session), key, entry.generation, inbox->stop_signal(),
+        [news = inbox](WinrtSessionReport report) { news->post(std::move(report)); });
+    newcomers.push_back(key);
+    hold_until = now() + timing.settle.count();
+    if (!watcher)
+        return; // shown as unreadable, and dropped by the selection
+    entry.value.channel = watcher->channel();
+    table.start_read(entry);
+    watcher->channel()->ask(true, true);
+    watchers[key] = std::move(watcher);
+}
+
+void WinrtMirror::drop_session(Key key) {
+    const auto found = watchers.find(key);
+    if (found != watchers.end()) {
+        found->second->channel()->retire();
+        leaving.push_back(std::move(found->second));
+        watchers.erase(found);
+    }
+    table.erase(key);
+}
+
+void WinrtMirror::resync() {
+    next_resync = now() + timing.resync_check.count();
+    if (!manager)
+        return;
+    if (list_failed || now() - last_listing >= timing.resync_age.count())
+        list();
+    for (const auto key : order) {
+        auto* entry = table.find(key);
+        if (!Table::read_due(*entry, now(), timing.resync_age.count()) || !table.start_read(*entry))
+            continue; // fresh, or a read is still under way: one that never ends is not piled on
+        if (entry->value.channel)
+            entry->value.channel->ask(true, true);
+    }
+}
+
+void WinrtMirror::prune_leaving() {
+    const auto at_once = std::chrono::steady_clock::now();
+    std::erase_if(leaving, [at_once](const auto& watcher) { return watcher->wait_until(at_once); });
+}
+
+bool WinrtMirror::held() {
+    // Newcomers show once read, so that a session shows whole and one that the platform hands
+    // out anew leaves no gap; one that does not answer shows (unreadable) after `settle`.
+    std::erase_if(newcomers, [this](Key key) {
+        const auto* entry = table.find(key);
+        return !entry || table.first_read_done(*entry);
+    });
+    return !newcomers.empty() && now() < hold_until;
+}
+
+void WinrtMirror::publish() {
+    if (!changed || held())
+        return;
+    changed = false;
+    newcomers.clear();
+    settled = settled || listed_once || (!manager && attempts > 0);
+    auto view = std::make_shared<WinrtView>();
+    view->listing = listing;
+    view->attempts = attempts;
+    view->settled = settled;
+    view->sessions.reserve(order.size());
+    for (const auto key : order)
+        view->sessions.push_back(table.shown(*table.find(key)));
+    inbox->view().publish(std::move(view));
+}
+
+DWORD WinrtMirror::wait_ms() {
+    std::int64_t until = next_resync;
+    if (!manager)
+        until = std::min(until, next_request);
+    if (changed && held())
+        until = std::min(until, hold_until);
+    return static_cast<DWORD>(
+        std::clamp<std::int64_t>(until - now(), 0, timing.resync_check.count()));
+}
+
+void WinrtMirror::tear_down() {
+    // Unsubscribed before the manager goes, as every watcher does with its session.
+    if (subscribed)
+        manager->remove_SessionsChanged(sessions_token);
+    for (auto& [key, watcher] : watchers) {
+        watcher->channel()->retire();
+        leaving.push_back(std::move(watcher));
+    }
+    watchers.clear();
+    table.clear();
+    order.clear();
+    const auto deadline = inbox->stop_deadline();
+    bool all_ended = true;
+    for (const auto& watcher : leaving)
+        all_ended = watcher->wait_until(deadline) && all_ended;
+    inbox->set_all_ended(all_ended);
+    manager.reset();
+}
+
+} // namespace nowstrip

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "com_ref.h"
+#include "mirror_table.h"
+#include "winrt_abi.h"
+#include "winrt_session_state.h"
+#include "winrt_timing.h"
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace nowstrip {
+
+class WinrtMirrorInbox;
+class WinrtSessionWatcher;
+struct WinrtSessionReport;
+
+// Keeps a copy of every media session, current by the platform's events: the manager's
+// SessionsChanged for sessions that come and go, each session's PlaybackInfoChanged and
+// MediaPropertiesChanged for its status and texts, read on a thread of the session's own (see
+// WinrtSessionWatcher). A safety net lists and reads everything again now and then, for the
+// events that go missing; a read that fails or comes late leaves what the session said before
+// standing. It asks for the manager until it gets one. Lives on the mirror thread, whose only
+// platform calls are to the manager.
+class WinrtMirror {
+public:
+    WinrtMirror(std::shared_ptr<WinrtMirrorInbox> inbox, WinrtTiming timing);
+    ~WinrtMirror();
+    WinrtMirror(const WinrtMirror&) = delete;
+    WinrtMirror& operator=(const WinrtMirror&) = delete;
+
+    // Until the inbox says stop; then lets every session and the manager go.
+    void run();
+
+private:
+    // A session's COM identity: the same object, listed again, is the same session.
+    using Key = std::uintptr_t;
+    using Table = MirrorTable<Key, WinrtSessionState>;
+
+    std::int64_t now() const; // ms, on the mirror's clock
+    void request_manager();
+    void subscribe();
+    void take_news();
+    void apply(WinrtSessionReport& report);
+    void list();
+    void add_session(Key key, ComRef<winrt_abi::ISession> session);
+    void drop_session(Key key);
+    void resync();
+    void prune_leaving();
+    bool held();
+    void publish();
+    DWORD wait_ms();
+    void tear_down();
+
+    const std::shared_ptr<WinrtMirrorInbox> inbox;
+    const WinrtTiming timing;
+    const std::chrono::steady_clock::time_point started;
+    ComRef<winrt_abi::ISessionManager> manager;
+    EventRegistrationToken sessions_token{};
+    bool subscribed = false;
+    Table table;
+    std::vector<Key> order; // as last listed
+    std::map<Key, std::unique_ptr<WinrtSessionWatcher>> watchers;
+    std::vector<std::unique_ptr<WinrtSessionWatcher>> leaving;
+    CallStatus listing = CallStatus::failed;
+    std::uint64_t attempts = 0;
+    bool listed_once = false;
+    bool settled = false;
+    bool changed = true;
+    bool list_wanted = false;
+    bool list_failed = false;
+    std::vector<Key> newcomers; // of the last listing, while unread
+    std::int64_t hold_until = 0;
+    std::int64_t next_request = 0;
+    std::int64_t next_resync = 0;
+    std::int64_t last_listing = 0;
+};
+
+} // namespace nowstrip

@@ -1,0 +1,164 @@
+#include "winrt_session_watcher.h"
+
+#include "win_event.h"
+#include "winrt_await.h"
+#include "winrt_event_handler.h"
+#include "winrt_session_channel.h"
+#include "winrt_text.h"
+
+namespace nowstrip {
+
+using namespace winrt_abi;
+
+namespace {
+
+Reply<std::string> read_app_id(ISession& session) {
+    HSTRING id = nullptr;
+    if (FAILED(session.get_SourceAppUserModelId(&id)))
+        return Reply<std::string>::failed();
+    return Reply<std::string>::ok(take_utf8(id));
+}
+
+Reply<int> read_status(ISession& session) {
+    ComRef<ISessionPlaybackInfo> info;
+    if (FAILED(session.GetPlaybackInfo(info.put())))
+        return Reply<int>::failed();
+    if (!info)
+        return Reply<int>::absent();
+    std::int32_t status = 0;
+    if (FAILED(info->get_PlaybackStatus(&status)))
+        return Reply<int>::failed();
+    return Reply<int>::ok(status);
+}
+
+Reply<MediaProperties> read_properties(ISession& session, HANDLE stop) {
+    ComRef<IAsyncOperation<ISessionMediaProperties*>> operation;
+    if (FAILED(session.TryGetMediaPropertiesAsync(operation.put())))
+        return Reply<MediaProperties>::failed();
+    ISessionMediaProperties* raw = nullptr;
+    if (FAILED(await_result(operation.get(), &raw, stop)))
+        return Reply<MediaProperties>::failed();
+    ComRef<ISessionMediaProperties> properties(raw);
+    if (!properties)
+        return Reply<MediaProperties>::absent();
+
+    HSTRING title = nullptr;
+    if (FAILED(properties->get_Title(&title)))
+        return Reply<MediaProperties>::failed();
+    MediaProperties result;
+    result.title = take_utf8(title);
+    HSTRING artist = nullptr;
+    if (FAILED(properties->get_Artist(&artist)))
+        return Reply<MediaProperties>::failed();
+    result.artist = take_utf8(artist);
+    return Reply<MediaProperties>::ok(std::move(result));
+}
+
+CallStatus run_command(ISession& session, Command command, HANDLE stop) {
+    ComRef<IAsyncOperation<boolean>> operation;
+    HRESULT hr = E_INVALIDARG;
+    switch (command) {
+    case Command::play:
+        hr = session.TryPlayAsync(operation.put());
+        break;
+    case Command::pause:
+        hr = session.TryPauseAsync(operation.put());
+        break;
+    case Command::next:
+        hr = session.TrySkipNextAsync(operation.put());
+        break;
+    case Command::previous:
+        hr = session.TrySkipPreviousAsync(operation.put());
+        break;
+    }
+    if (FAILED(hr))
+        return CallStatus::failed;
+    // Whether the session accepted the command is of no interest, only that it is done.
+    boolean accepted = false;
+    return SUCCEEDED(await_result(operation.get(), &accepted, stop)) ? CallStatus::ok
+                                                                     : CallStatus::failed;
+}
+
+// One subscription to an event of the session, removed by the watcher before it lets go.
+struct Subscription {
+    EventRegistrationToken token{};
+    bool active = false;
+};
+
+template <typename TArgs, typename Add>
+Subscription subscribe(const std::weak_ptr<WinrtSessionChannel>& channel, bool status,
+                       bool properties, Add add) {
+    Subscription subscription;
+    // Held weakly: an event raised after the watcher has gone finds nobody to tell.
+    ComRef<WinrtEventHandler<ISession, TArgs>> handler(
+        WinrtEventHandler<ISession, TArgs>::create([channel, status, properties] {
+            if (const auto alive = channel.lock())
+                alive->ask(status, properties);
+        }));
+    // Without it the session is still read by the safety net.
+    if (handler)
+        subscription.active = SUCCEEDED(add(handler.get(), &subscription.token));
+    return subscription;
+}
+
+void watch(ISession& session, std::uintptr_t key, std::uint64_t generation,
+           const std::shared_ptr<WinrtSessionChannel>& channel, HANDLE stop,
+           const WinrtSessionWatcher::Reporter& report) {
+    // Subscribed before the first read, so that no change falls between the two.
+    const auto playback = subscribe<IPlaybackInfoChangedEventArgs>(
+        channel, true, false, [&](PlaybackInfoChangedHandler* handler, auto* token) {
+            return session.add_PlaybackInfoChanged(handler, token);
+        });
+    const auto media = subscribe<IMediaPropertiesChangedEventArgs>(
+        channel, false, true, [&](MediaPropertiesChangedHandler* handler, auto* token) {
+            return session.add_MediaPropertiesChanged(handler, token);
+        });
+
+    bool app_id_known = false;
+    while (channel->wait()) {
+        channel->run_commands([&](Command command) { return run_command(session, command, stop); });
+        const auto reads = channel->take_reads();
+        if (app_id_known && !reads.status && !reads.properties)
+            continue;
+        WinrtSessionReport found;
+        found.key = key;
+        found.generation = generation;
+        // A session's application never changes: asked until it is known.
+        if (!app_id_known) {
+            found.app_id = read_app_id(session);
+            app_id_known = found.app_id->status != CallStatus::failed;
+        }
+        if (reads.status)
+            found.status = read_status(session);
+        if (reads.properties)
+            found.properties = read_properties(session, stop);
+        report(std::move(found));
+    }
+
+    if (playback.active)
+        session.remove_PlaybackInfoChanged(playback.token);
+    if (media.active)
+        session.remove_MediaPropertiesChanged(media.token);
+}
+
+} // namespace
+
+std::unique_ptr<WinrtSessionWatcher>
+WinrtSessionWatcher::start(ComRef<ISession> session, std::uintptr_t key, std::uint64_t generation,
+                           std::shared_ptr<const WinEvent> stop, Reporter report) {
+    auto channel = std::make_shared<WinrtSessionChannel>(stop);
+    auto thread = WinrtThread::start([session, key, generation, channel, stop, report] {
+        watch(*session.get(), key, generation, channel, stop->handle(), report);
+    });
+    if (!thread)
+        return nullptr;
+    return std::unique_ptr<WinrtSessionWatcher>(
+        new WinrtSessionWatcher(std::move(channel), std::move(thread)));
+}
+
+WinrtSessionWatcher::WinrtSessionWatcher(std::shared_ptr<WinrtSessionChannel> channel,
+                                         std::unique_ptr<WinrtThread> watcher_thread)
+    : mailbox(std::move(channel))
+    , thread(std::move(watcher_thread)) {}
+
+} // namespace nowstrip
