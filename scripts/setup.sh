@@ -17,7 +17,8 @@ if [ "${1:-}" = "--tests" ]; then
   # The Windows Qt is built here from Debian's source: its C code needs the MinGW C compiler, its
   # build ninja and perl, apt-get source dpkg-dev; nsis makes the installer; tesseract reads the
   # Windows strip off the screen in its test.
-  pkgs+=(xvfb xauth xdotool x11-utils x11-apps xcompmgr imagemagick fonts-dejavu-core fonts-dejavu-extra fonts-cantarell
+  pkgs+=(xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils openbox xcompmgr imagemagick
+         fonts-dejavu-core fonts-dejavu-extra fonts-cantarell
          clang-format clang libclang-rt-14-dev pkg-config valgrind
          sox libsox-fmt-base vlc-bin vlc-plugin-base mpv mpv-mpris audacious audacious-plugins
          g++-mingw-w64-x86-64-posix wine wine64

@@ -31,6 +31,12 @@ void IdleHider::saw(PlaybackState state) {
     show_again();
 }
 
+void IdleHider::show_for_a_while() {
+    if (enabled)
+        timer.start();
+    show_again();
+}
+
 void IdleHider::begin_modal() {
     ++modal_depth;
 }

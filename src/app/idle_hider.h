@@ -23,6 +23,8 @@ public:
     void set_enabled(bool on);
     // Every snapshot's state, repeats included: playing restarts the count.
     void saw(PlaybackState state);
+    // The user asked for the window: shown now, and counted afresh before it may hide again.
+    void show_for_a_while();
     // Around a menu or dialog of the window.
     void begin_modal();
     void end_modal();

@@ -20,9 +20,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPainter>
+#include <QRegion>
+#include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace nowstrip {
 
@@ -38,7 +44,9 @@ MediaWidget::MediaWidget(const QString& base_dir, std::shared_ptr<MediaService> 
     // Before any widget exists, so every one is made accessible from the start.
     install_accessibility();
     load_settings();
-    setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
+    // A guest on the desktop: showing up never takes the keyboard from the window that has it.
+    setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     setWindowIcon(app_icon());
@@ -47,6 +55,14 @@ MediaWidget::MediaWidget(const QString& base_dir, std::shared_ptr<MediaService> 
     load_fonts();
     init_ui();
     apply_style();
+    place(QRect(setting_int(settings_, "x"), setting_int(settings_, "y"), width(), height()));
+    for (QScreen* screen : QGuiApplication::screens())
+        connect(screen, &QScreen::geometryChanged, this, &MediaWidget::follow_screens);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, &MediaWidget::follow_screens);
+        follow_screens();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, &MediaWidget::follow_screens);
     setAccessibleName(QString::fromLatin1(app_name()));
     setAccessibleDescription(describe_now_playing(NowPlaying{}));
     idle.set_enabled(optional_flag(settings_, HIDE_WHEN_IDLE_KEY));
@@ -68,9 +84,9 @@ void MediaWidget::load_settings() {
 }
 
 void MediaWidget::save() {
-    settings_["width"] = width();
-    settings_["x"] = x();
-    settings_["y"] = y();
+    // Whole pixels, and present, as the file has always had them.
+    for (const char* key : {"width", "x", "y"})
+        settings_[key] = setting_int(settings_, key);
     if (write_settings_file(settings_path(), settings_, keep_backup))
         keep_backup = false;
 }
@@ -137,10 +153,93 @@ void MediaWidget::init_ui() {
 
     // The stored height is carried in the file only; the strip is always this high.
     resize(setting_int(settings_, "width"), HEIGHT);
-    move(reachable_position(
-        QRect(setting_int(settings_, "x"), setting_int(settings_, "y"), width(), height()),
-        screen_rects(),
-        QPoint(setting_int(DEFAULT_SETTINGS, "x"), setting_int(DEFAULT_SETTINGS, "y"))));
+}
+
+void MediaWidget::place(const QRect& wanted) {
+    // The grip: up to the first pixels of the text rows.
+    layout()->activate();
+    const int grip = right_->x() + right_layout_->contentsMargins().left() + 50;
+    const QRect at = reachable_geometry(
+        wanted, grip, screen_rects(),
+        QPoint(setting_int(DEFAULT_SETTINGS, "x"), setting_int(DEFAULT_SETTINGS, "y")));
+    resize(at.width(), height());
+    move(at.topLeft());
+    placed = at.topLeft();
+}
+
+void MediaWidget::follow_screens() {
+    // Screens come and go in bursts; where the strip goes is settled once they are done.
+    QTimer::singleShot(0, this, [this] {
+        place(QRect(placed, QSize(setting_int(settings_, "width"), height())));
+    });
+}
+
+void MediaWidget::remember_geometry() {
+    settings_["width"] = width();
+    settings_["x"] = placed.x();
+    settings_["y"] = placed.y();
+}
+
+void MediaWidget::set_width(int width, bool commit) {
+    resize(width, height());
+    if (!commit)
+        return;
+    remember_geometry();
+    save();
+}
+
+void MediaWidget::come_forward() {
+    idle.show_for_a_while();
+    place(QRect(placed, QSize(setting_int(settings_, "width"), height())));
+    show();
+    // Asked for, so it may have the keyboard until it gives it away.
+    set_window_flag(Qt::WindowDoesNotAcceptFocus, false);
+    raise();
+    activateWindow();
+}
+
+void MediaWidget::set_window_flag(Qt::WindowType flag, bool on) {
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(flag, on);
+    if (flags == windowFlags())
+        return;
+    if (QWindow* handle = windowHandle()) {
+        // Changed in place: a window made anew is placed by the window manager, not where the
+        // strip stood.
+        overrideWindowFlags(flags);
+        handle->setFlags(flags);
+    } else {
+        setWindowFlags(flags);
+    }
+}
+
+QRegion MediaWidget::mouse_region() {
+    // Reaching the parts' text shadows, not the margins.
+    constexpr int PAD = 10;
+    QRegion region;
+    auto add = [this, &region](const QWidget* part, const QRect& rect) {
+        region +=
+            QRect(part->mapTo(this, rect.topLeft()), rect.size()).adjusted(-PAD, -PAD, PAD, PAD);
+    };
+    add(lbl_status_, lbl_status_->rect());
+    add(btn_box_, btn_box_->rect());
+    add(line_, line_->rect());
+    for (const MarqueeLabel* row : {lbl_artist_, lbl_title_})
+        add(row, QRect(0, 0, std::min(row->text_width, row->width()), row->height()));
+    region += QRect(width() - WindowDrag::RESIZE_ZONE, 0, WindowDrag::RESIZE_ZONE, height());
+    return region & rect();
+}
+
+void MediaWidget::update_mouse_region() {
+    // Once the layout has settled: several changes in a row are one update.
+    if (region_pending)
+        return;
+    region_pending = true;
+    QTimer::singleShot(0, this, [this] {
+        region_pending = false;
+        layout()->activate();
+        setMask(mouse_region());
+    });
 }
 
 void MediaWidget::apply_style() {
@@ -159,6 +258,10 @@ void MediaWidget::apply_style() {
 
     lbl_artist_->set_content(lbl_artist_->full_text, family, artist_size(settings_));
     lbl_title_->set_content(lbl_title_->full_text, family, title_size(settings_));
+    // Back to its own height when smaller text needs less; the layout keeps it higher if more.
+    layout()->activate();
+    resize(width(), HEIGHT);
+    update_mouse_region();
 }
 
 void MediaWidget::update_data(const NowPlaying& snapshot) {
@@ -177,6 +280,7 @@ void MediaWidget::update_data(const NowPlaying& snapshot) {
     const QString description = describe_now_playing(snapshot);
     if (description != accessibleDescription())
         setAccessibleDescription(description);
+    update_mouse_region();
 }
 
 void MediaWidget::start_worker(std::shared_ptr<MediaService> media) {
@@ -204,8 +308,33 @@ void MediaWidget::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void MediaWidget::mouseReleaseEvent(QMouseEvent*) {
-    if (drag.release())
-        save();
+    if (!drag.release())
+        return;
+    placed = drag.geometry().topLeft();
+    remember_geometry();
+    save();
+}
+
+void MediaWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    update_mouse_region();
+}
+
+void MediaWidget::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The keyboard was given to the strip once; once it is gone, the strip takes it no more.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        set_window_flag(Qt::WindowDoesNotAcceptFocus, true);
+}
+
+void MediaWidget::paintEvent(QPaintEvent*) {
+#ifdef Q_OS_WIN
+    // A translucent window there takes the mouse only on painted pixels: its parts and the resize
+    // edge are painted at an alpha nobody sees.
+    QPainter painter(this);
+    painter.setClipRegion(mouse_region());
+    painter.fillRect(rect(), QColor(0, 0, 0, 1));
+#endif
 }
 
 void MediaWidget::contextMenuEvent(QContextMenuEvent* event) {
@@ -248,13 +377,7 @@ void MediaWidget::choose_player(const std::optional<QString>& app_id) {
 }
 
 void MediaWidget::set_always_on_top(bool on) {
-    // Changing the flags takes the window down; it comes back where it was.
-    const QPoint at = pos();
-    const bool shown = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    move(at);
-    if (shown)
-        show();
+    set_window_flag(Qt::WindowStaysOnTopHint, on);
     upd_set("always_on_top", on, true);
 }
 

@@ -16,6 +16,7 @@
 
 class QFrame;
 class QHBoxLayout;
+class QRegion;
 class QVBoxLayout;
 
 namespace nowstrip {
@@ -43,6 +44,9 @@ public:
     static QString get_base_path();
 
     void save() override;
+    void set_width(int width, bool commit) override;
+    // A second start of the program asked for the strip: shown, raised and given the keyboard.
+    void come_forward();
     void apply_style();
     void update_data(const NowPlaying& snapshot);
     void handle_play_pause();
@@ -80,6 +84,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void load_settings();
@@ -87,6 +94,15 @@ private:
     void init_ui();
     void start_worker(std::shared_ptr<MediaService> media);
     QString settings_path() const;
+    // Shows the window where the user put it, or where it can be reached (see screen_placement.h).
+    void place(const QRect& wanted);
+    void follow_screens();
+    // The user moved or resized the strip: the record takes where it stands now.
+    void remember_geometry();
+    // Where the window takes clicks: its parts, not the transparent space around them.
+    QRegion mouse_region();
+    void update_mouse_region();
+    void set_window_flag(Qt::WindowType flag, bool on);
     QWidget* strip() override { return this; }
     std::vector<PlayerEntry> players() const override;
 
@@ -97,6 +113,10 @@ private:
     PlaybackState current_status_ = PlaybackState::idle;
     std::optional<NowPlaying> last_snapshot;
     QStringList loaded_fonts_;
+    // Where the window was put, by the program or the user's drag. Read in place of pos(), which
+    // lags behind the window manager just after the window is shown or moved.
+    QPoint placed;
+    bool region_pending = false;
     WindowDrag drag;
     IdleHider idle{this};
     std::unique_ptr<MediaWorker> worker_;

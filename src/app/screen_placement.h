@@ -9,8 +9,12 @@ namespace nowstrip {
 // The geometries of the screens attached now.
 QList<QRect> screen_rects();
 
-// Where to open a window saved at `saved`: there, unless no screen shows any of it (a monitor was
-// unplugged), in which case at `fallback`. With no screens known, the saved place is kept.
-QPoint reachable_position(const QRect& saved, const QList<QRect>& screens, const QPoint& fallback);
+// Where to show a window the user put at `wanted`. It counts as reachable when its grip (its full
+// height over the first `grip_width` pixels: the caption, the buttons and the start of the text)
+// lies wholly on one screen; it is never wider than that screen. Otherwise it goes, whole, onto
+// the screen nearest its grip; and where no screen shows any of it (a monitor was unplugged), it
+// starts again from `fallback`. With no screens known, `wanted` is kept.
+QRect reachable_geometry(const QRect& wanted, int grip_width, const QList<QRect>& screens,
+                         const QPoint& fallback);
 
 } // namespace nowstrip

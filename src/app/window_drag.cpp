@@ -21,7 +21,9 @@ void WindowDrag::press(QWidget& window, QMouseEvent& event) {
         return;
     drag_mode = in_resize_zone(window, event.position().x()) ? DragMode::resize : DragMode::move;
     drag_start_pos = event.globalPosition();
-    drag_start_geo = window.geometry();
+    // Where the pointer says the window is: its reported position can lag the window manager.
+    drag_start_geo = QRect((event.globalPosition() - event.position()).toPoint(), window.size());
+    last_geo = drag_start_geo;
     event.accept();
 }
 
@@ -34,10 +36,14 @@ void WindowDrag::move(QWidget& window, QMouseEvent& event) {
     if (*drag_mode == DragMode::resize) {
         const int grown = drag_start_geo.width() + static_cast<int>(delta.x());
         window.resize(std::max(MIN_WIDTH, grown), window.height());
+        last_geo = QRect(drag_start_geo.topLeft(), window.size());
     } else {
         // std::lround takes halves away from zero.
-        window.move(drag_start_geo.topLeft() + QPoint(static_cast<int>(std::lround(delta.x())),
-                                                      static_cast<int>(std::lround(delta.y()))));
+        last_geo =
+            QRect(drag_start_geo.topLeft() + QPoint(static_cast<int>(std::lround(delta.x())),
+                                                    static_cast<int>(std::lround(delta.y()))),
+                  window.size());
+        window.move(last_geo.topLeft());
     }
     event.accept();
 }

@@ -23,6 +23,9 @@ public:
     void move(QWidget& window, QMouseEvent& event);
     // Ends the drag; true when one was under way, so where it left the window is to be saved.
     bool release();
+    // Where the last drag put the window: the place asked for, which the window manager may not
+    // have reported back yet.
+    QRect geometry() const { return last_geo; }
 
 private:
     enum class DragMode { move, resize };
@@ -30,6 +33,7 @@ private:
     std::optional<DragMode> drag_mode;
     QPointF drag_start_pos;
     QRect drag_start_geo;
+    QRect last_geo;
 };
 
 } // namespace nowstrip

@@ -74,14 +74,15 @@ QHBoxLayout* lay_out_row(SliderRow* row, const QString& label) {
 }
 
 void add_width_row(QMenu* menu, CustomiseTarget& target) {
-    auto* row = new SliderRow(menu, QStringLiteral("Width"), [&target] { target.save(); });
+    auto* row = new SliderRow(menu, QStringLiteral("Width"),
+                              [&target] { target.set_width(target.strip()->width(), true); });
     QSlider* slider = row->slider();
     slider->setRange(400, 1200);
     QWidget* window = target.strip();
     slider->setValue(window->width());
     slider->setStyleSheet(slider_style(false));
     QObject::connect(slider, &QSlider::valueChanged, window,
-                     [window](int width) { window->resize(width, window->height()); });
+                     [&target](int width) { target.set_width(width, false); });
     lay_out_row(row, QStringLiteral("Width"));
     menu->addAction(row->action());
 }

@@ -23,7 +23,7 @@ struct PlayerEntry {
 // it. Everything is called on the GUI thread while the menu is open.
 class CustomiseTarget {
 public:
-    // The window itself: the menu's parent, and what the Width row resizes.
+    // The window itself: the menu's parent.
     virtual QWidget* strip() = 0;
     virtual const SettingsRecord& settings() const = 0;
     // The font families found at start, in the order found.
@@ -33,7 +33,10 @@ public:
 
     // Stores a setting, writes the file when `commit` is set, re-applies the look.
     virtual void upd_set(const std::string& key, const SettingsRecord& value, bool commit) = 0;
-    // Records the window's width and position, and writes the file.
+    // The user widens or narrows the strip: resized at once; on `commit` the width and where the
+    // strip stands are recorded and written.
+    virtual void set_width(int width, bool commit) = 0;
+    // Writes the file.
     virtual void save() = 0;
     virtual void choose_color() = 0;
     // An application id to pin, or none for the automatic rule; saved.

@@ -167,7 +167,8 @@ void CustomiseMenuTest::opening_the_menu_changes_nothing() {
     const QRect geometry = window.geometry();
     const int line_height = window.line()->height();
     QVERIFY(with_menu(window, [&](QMenu* menu) {
-        QCOMPARE(row_slider(submenu(menu, "Layout"), "Width")->value(), 1200);
+        // The window is held to the 800-pixel screen; the file keeps 1300.
+        QCOMPARE(row_slider(submenu(menu, "Layout"), "Width")->value(), 800);
         QCOMPARE(row_slider(submenu(menu, "Layout"), "Global Scale")->value(), 200);
         QCOMPARE(row_slider(submenu(menu, "Typography"), "Artist Size")->value(), 50);
         QCOMPARE(row_slider(submenu(menu, "Typography"), "Title Size")->value(), 100);
@@ -243,8 +244,9 @@ void CustomiseMenuTest::live_moves_store_without_writing_and_release_commits() {
     const auto saved = read_json(fixture.file());
     QVERIFY(saved.is_object());
     QCOMPARE(saved[key.toStdString()].get<double>(), positions.last() / 100.0);
-    QCOMPARE(saved["x"], 33);
-    QCOMPARE(saved["y"], 44);
+    // Where the user put it, not where the window was moved since.
+    QCOMPARE(saved["x"], 10);
+    QCOMPARE(saved["y"], 20);
     QCOMPARE(saved["width"], 750);
 }
 

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void stays_on_top_only_when_asked_data();
     void stays_on_top_only_when_asked();
     void stored_height_is_never_read();
+    void returns_to_its_height_when_the_text_shrinks();
     void snapshot_is_shown_data();
     void snapshot_is_shown();
     void restyling_keeps_scroll_position();
@@ -226,7 +227,7 @@ void TestMediaWidget::stays_on_top_only_when_asked() {
     QFETCH(QByteArray, settings);
     QFETCH(bool, on_top);
     Fixture f(settings);
-    Qt::WindowFlags expected = Qt::FramelessWindowHint | Qt::Tool;
+    Qt::WindowFlags expected = Qt::FramelessWindowHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus;
     if (on_top)
         expected |= Qt::WindowStaysOnTopHint;
     QCOMPARE(f.window->windowFlags(), expected);
@@ -234,12 +235,21 @@ void TestMediaWidget::stays_on_top_only_when_asked() {
 
 void TestMediaWidget::stored_height_is_never_read() {
     Fixture f(R"({"x": -40, "y": 30, "width": 900, "height": 400})");
-    QCOMPARE(f.window->geometry(), QRect(-40, 30, 900, 180));
+    // Shown whole on the 800-pixel screen; the file keeps what the user set.
+    QCOMPARE(f.window->geometry(), QRect(0, 30, 800, 180));
     f.window->save();
     QFile file(f.dir.filePath(QStringLiteral("settings.json")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().startsWith(
         R"({"x": -40, "y": 30, "width": 900, "height": 400, "scale": 1.0)"));
+}
+
+void TestMediaWidget::returns_to_its_height_when_the_text_shrinks() {
+    Fixture f;
+    f.window->upd_set("scale", 3.0, false);
+    QTRY_VERIFY(f.window->height() > MediaWidget::HEIGHT);
+    f.window->upd_set("scale", 1.0, false);
+    QTRY_COMPARE_WITH_TIMEOUT(f.window->height(), MediaWidget::HEIGHT, 1000);
 }
 
 void TestMediaWidget::snapshot_is_shown_data() {

@@ -20,19 +20,35 @@ private Q_SLOTS:
 void ScreenPlacementTest::placement_data() {
     QTest::addColumn<QRect>("saved");
     QTest::addColumn<QList<QRect>>("screens");
-    QTest::addColumn<QPoint>("opened");
+    QTest::addColumn<QRect>("opened");
 
-    // A 1920 x 1080 primary screen with a 1280 x 1024 one to its left.
+    // A 1920 x 1080 primary screen with a 1280 x 1024 one to its left; a grip of 290 pixels.
     const QList<QRect> two{QRect(0, 0, 1920, 1080), QRect(-1280, 0, 1280, 1024)};
-    const QPoint fallback(100, 100);
+    const QSize size(750, 180);
+    const QRect fallback(QPoint(100, 100), size);
 
-    QTest::newRow("on the primary screen") << QRect(300, 40, 750, 180) << two << QPoint(300, 40);
+    QTest::newRow("on the primary screen")
+        << QRect(300, 40, 750, 180) << two << QRect(300, 40, 750, 180);
     QTest::newRow("on the left screen, negative x kept")
-        << QRect(-900, 200, 750, 180) << two << QPoint(-900, 200);
-    QTest::newRow("straddling both screens")
-        << QRect(-300, 10, 750, 180) << two << QPoint(-300, 10);
+        << QRect(-900, 200, 750, 180) << two << QRect(-900, 200, 750, 180);
+    QTest::newRow("grip on the left screen, the rest on the primary")
+        << QRect(-300, 10, 750, 180) << two << QRect(-300, 10, 750, 180);
+    QTest::newRow("right part off the screen's edge")
+        << QRect(1500, 40, 750, 180) << two << QRect(1500, 40, 750, 180);
+    QTest::newRow("grip touching the bottom edge")
+        << QRect(300, 900, 750, 180) << two << QRect(300, 900, 750, 180);
+    QTest::newRow("one row below the bottom edge")
+        << QRect(300, 901, 750, 180) << two << QRect(300, 900, 750, 180);
+    QTest::newRow("only its transparent bottom on screen")
+        << QRect(300, 1070, 750, 180) << two << QRect(300, 900, 750, 180);
     QTest::newRow("one pixel overlapping the corner")
-        << QRect(1919, 1079, 750, 180) << two << QPoint(1919, 1079);
+        << QRect(1919, 1079, 750, 180) << two << QRect(1170, 900, 750, 180);
+    QTest::newRow("caption half off the leftmost screen")
+        << QRect(-1400, 200, 750, 180) << two << QRect(-1280, 200, 750, 180);
+    QTest::newRow("below the shorter left screen")
+        << QRect(-900, 900, 750, 180) << two << QRect(-900, 844, 750, 180);
+    QTest::newRow("wider than its screen")
+        << QRect(300, 40, 5000, 180) << two << QRect(0, 40, 1920, 180);
     QTest::newRow("just right of the primary screen")
         << QRect(1920, 0, 750, 180) << two << fallback;
     QTest::newRow("below the left screen, beside the primary")
@@ -40,14 +56,14 @@ void ScreenPlacementTest::placement_data() {
     QTest::newRow("where an unplugged screen was") << QRect(2500, 300, 750, 180) << two << fallback;
     QTest::newRow("above every screen") << QRect(0, -180, 750, 180) << two << fallback;
     QTest::newRow("no screens known")
-        << QRect(5000, 5000, 750, 180) << QList<QRect>() << QPoint(5000, 5000);
+        << QRect(5000, 5000, 750, 180) << QList<QRect>() << QRect(5000, 5000, 750, 180);
 }
 
 void ScreenPlacementTest::placement() {
     QFETCH(QRect, saved);
     QFETCH(QList<QRect>, screens);
-    QFETCH(QPoint, opened);
-    QCOMPARE(nowstrip::reachable_position(saved, screens, QPoint(100, 100)), opened);
+    QFETCH(QRect, opened);
+    QCOMPARE(nowstrip::reachable_geometry(saved, 290, screens, QPoint(100, 100)), opened);
 }
 
 void ScreenPlacementTest::window_lost_off_screen_opens_at_default() {
@@ -74,8 +90,9 @@ void ScreenPlacementTest::window_lost_off_screen_opens_at_default() {
     QVERIFY(out.open(QIODevice::WriteOnly));
     out.write(QStringLiteral("{\"x\": -300, \"y\": -50}").toUtf8());
     out.close();
+    // Its caption half off the screen: pulled on, whole.
     MediaWidget partly(dir2.path());
-    QCOMPARE(partly.pos(), QPoint(-300, -50));
+    QCOMPARE(partly.pos(), screen.topLeft());
 }
 
 QTEST_MAIN(ScreenPlacementTest)

@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
 # Runs a command on a private Xvfb display with the xcb platform. Exit 77 (skipped) when Xvfb or
 # xdotool is missing, except under CI, where that is a failure.
+#   with_xvfb.sh [--wm] command...
+# --wm: with a window manager that reparents (openbox) and a compositor (xcompmgr), as on a desktop.
 set -euo pipefail
-for tool in Xvfb xdotool; do
+wm=false
+if [ "${1:-}" = --wm ]; then
+  wm=true
+  shift
+fi
+tools=(Xvfb xdotool)
+$wm && tools+=(openbox xcompmgr xprop)
+for tool in "${tools[@]}"; do
   if ! command -v "$tool" >/dev/null; then
     echo "$tool is not installed (scripts/setup.sh --tests)" >&2
     [ "${CI:-}" = true ] && exit 1
@@ -13,7 +22,8 @@ tmp=$(mktemp -d)
 # -displayfd picks a free display and writes its number once the server accepts clients.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
 xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -rf "$tmp"' EXIT
+helpers=()
+trap 'kill "${helpers[@]}" "$xvfb" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$tmp"' EXIT
 for _ in $(seq 100); do
   [ -s "$tmp/display" ] && break
   kill -0 "$xvfb" 2>/dev/null || { cat "$tmp/xvfb.log" >&2; exit 1; }
@@ -21,4 +31,17 @@ for _ in $(seq 100); do
 done
 [ -s "$tmp/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$tmp/display")" QT_QPA_PLATFORM=xcb
+if $wm; then
+  openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
+  helpers+=($!)
+  xcompmgr >"$tmp/xcompmgr.log" 2>&1 &
+  helpers+=($!)
+  # The manager is in charge once it names itself on the root window.
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' ||
+    { echo "openbox did not start" >&2; cat "$tmp/openbox.log" >&2; exit 1; }
+fi
 "$@"

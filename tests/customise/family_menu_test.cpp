@@ -31,6 +31,7 @@ public:
     void upd_set(const std::string& key, const SettingsRecord& value, bool) override {
         record[key] = value;
     }
+    void set_width(int, bool) override {}
     void save() override {}
     void choose_color() override {}
     void choose_player(const std::optional<QString>&) override {}
