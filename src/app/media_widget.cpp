@@ -55,7 +55,7 @@ MediaWidget::MediaWidget(const QString& base_dir, std::shared_ptr<MediaService> 
     load_fonts();
     init_ui();
     apply_style();
-    place(QRect(setting_int(settings_, "x"), setting_int(settings_, "y"), width(), height()));
+    place(QRect(setting_int(settings_, "x"), setting_int(settings_, "y"), width(), height()), false);
     for (QScreen* screen : QGuiApplication::screens())
         connect(screen, &QScreen::geometryChanged, this, &MediaWidget::follow_screens);
     connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
@@ -84,9 +84,11 @@ void MediaWidget::load_settings() {
 }
 
 void MediaWidget::save() {
-    // Whole pixels, and present, as the file has always had them.
+    // Present, in whole pixels, as the file has always had them; a whole number the user set stays
+    // as it is, even where the window cannot follow it.
     for (const char* key : {"width", "x", "y"})
-        settings_[key] = setting_int(settings_, key);
+        if (!settings_.contains(key) || !settings_[key].is_number_integer())
+            settings_[key] = setting_int(settings_, key);
     if (write_settings_file(settings_path(), settings_, keep_backup))
         keep_backup = false;
 }
@@ -111,6 +113,8 @@ void MediaWidget::init_ui() {
     lbl_status_->setText(QStringLiteral("NOW<br><b>PLAYING</b>"));
     // Read as two words, not as the two shouted lines it shows.
     lbl_status_->setAccessibleName(QStringLiteral("Now playing"));
+    // Rich text would keep the press for its links, and the caption is where the strip is grabbed.
+    lbl_status_->setAttribute(Qt::WA_TransparentForMouseEvents);
     left_layout_->addWidget(lbl_status_);
 
     btn_box_ = new QWidget();
@@ -155,13 +159,16 @@ void MediaWidget::init_ui() {
     resize(setting_int(settings_, "width"), HEIGHT);
 }
 
-void MediaWidget::place(const QRect& wanted) {
+void MediaWidget::place(const QRect& wanted, bool after_start) {
     // The grip: up to the first pixels of the text rows.
     layout()->activate();
     const int grip = right_->x() + right_layout_->contentsMargins().left() + 50;
-    const QRect at = reachable_geometry(
-        wanted, grip, screen_rects(),
-        QPoint(setting_int(DEFAULT_SETTINGS, "x"), setting_int(DEFAULT_SETTINGS, "y")));
+    // During a session a screen that went away leaves the strip to the nearest one.
+    const auto fallback =
+        after_start ? std::nullopt
+                    : std::optional(QPoint(setting_int(DEFAULT_SETTINGS, "x"),
+                                           setting_int(DEFAULT_SETTINGS, "y")));
+    const QRect at = reachable_geometry(wanted, grip, screen_rects(), fallback);
     resize(at.width(), height());
     move(at.topLeft());
     placed = at.topLeft();
@@ -313,6 +320,14 @@ void MediaWidget::mouseReleaseEvent(QMouseEvent*) {
     placed = drag.geometry().topLeft();
     remember_geometry();
     save();
+}
+
+bool MediaWidget::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // The parts stand where the layout put them only once it has run, and on screen.
+    if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest)
+        update_mouse_region();
+    return handled;
 }
 
 void MediaWidget::resizeEvent(QResizeEvent* event) {

@@ -84,6 +84,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -95,7 +96,8 @@ private:
     void start_worker(std::shared_ptr<MediaService> media);
     QString settings_path() const;
     // Shows the window where the user put it, or where it can be reached (see screen_placement.h).
-    void place(const QRect& wanted);
+    // Unless it is `after_start`, a window no screen shows opens at the default place.
+    void place(const QRect& wanted, bool after_start = true);
     void follow_screens();
     // The user moved or resized the strip: the record takes where it stands now.
     void remember_geometry();

@@ -34,15 +34,15 @@ QList<QRect> screen_rects() {
 }
 
 QRect reachable_geometry(const QRect& wanted, int grip_width, const QList<QRect>& screens,
-                         const QPoint& fallback) {
+                         const std::optional<QPoint>& fallback) {
     if (screens.isEmpty())
         return wanted;
     QRect placed = wanted;
     const bool seen = std::any_of(screens.begin(), screens.end(), [&wanted](const QRect& screen) {
         return screen.intersects(wanted);
     });
-    if (!seen)
-        placed.moveTopLeft(fallback);
+    if (!seen && fallback)
+        placed.moveTopLeft(*fallback);
     const QRect grip(placed.topLeft(),
                      QSize(std::min(grip_width, placed.width()), placed.height()));
     const auto holding = std::find_if(screens.begin(), screens.end(), [&grip](const QRect& screen) {

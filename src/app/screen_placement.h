@@ -4,6 +4,8 @@
 #include <QPoint>
 #include <QRect>
 
+#include <optional>
+
 namespace nowstrip {
 
 // The geometries of the screens attached now.
@@ -13,8 +15,8 @@ QList<QRect> screen_rects();
 // height over the first `grip_width` pixels: the caption, the buttons and the start of the text)
 // lies wholly on one screen; it is never wider than that screen. Otherwise it goes, whole, onto
 // the screen nearest its grip; and where no screen shows any of it (a monitor was unplugged), it
-// starts again from `fallback`. With no screens known, `wanted` is kept.
+// starts again from `fallback`, when one is given. With no screens known, `wanted` is kept.
 QRect reachable_geometry(const QRect& wanted, int grip_width, const QList<QRect>& screens,
-                         const QPoint& fallback);
+                         const std::optional<QPoint>& fallback);
 
 } // namespace nowstrip

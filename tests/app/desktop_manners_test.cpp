@@ -230,11 +230,15 @@ QPoint part_in_window(const QByteArray& settings, const QString& part) {
         return {};
     file.close();
     MediaWidget twin(dir.path(), std::make_shared<ScriptedMediaService>(false));
-    twin.ensurePolished();
-    twin.layout()->activate();
+    // Laid out as on screen; gone again before anything is clicked.
+    twin.show();
+    if (!QTest::qWaitForWindowExposed(&twin))
+        return {};
     const QWidget* widget = part == "caption" ? static_cast<const QWidget*>(twin.lbl_status())
                                               : twin.lbl_title();
-    return widget->mapTo(&twin, QPoint(10, widget->height() / 2));
+    // The caption's words stand at its right; the rows' text at their left.
+    const int x = part == "caption" ? widget->width() - 10 : 10;
+    return widget->mapTo(&twin, QPoint(x, widget->height() / 2));
 }
 
 enum class Moment { start, reappearance, button_click };
@@ -328,14 +332,16 @@ void DesktopMannersTest::stands_and_saves_where_it_is() {
     QFETCH(QString, action);
     QFETCH(QRect, after);
     const QByteArray settings = R"({"x": 300, "y": 200})";
+    const QPoint grabbed =
+        action.startsWith("drag")
+            ? part_in_window(settings, action == "drag caption" ? "caption" : "title")
+            : QPoint();
     for (int start = 0; start < 3; ++start) {
         Program strip(settings);
         QVERIFY(strip.start());
         if (action.startsWith("drag")) {
-            const QPoint from =
-                strip.window_rect().topLeft() +
-                part_in_window(settings, action == "drag caption" ? "caption" : "title");
-            qDebug() << "DBG" << from << strip.window_rect() << part_in_window(settings, "caption");
+            const QPoint from = strip.window_rect().topLeft() + grabbed;
+            qDebug() << "from" << from;
             QVERIFY(xdotool({"mousemove", "--sync", QString::number(from.x()),
                              QString::number(from.y()), "mousedown", "1"}));
             for (int step = 1; step <= 4; ++step)
@@ -366,7 +372,7 @@ void DesktopMannersTest::opens_where_it_can_be_reached_data() {
     QTest::newRow("on screen") << QByteArray(R"({"x": 300, "y": 200})")
                                << QRect(300, 200, 750, 180);
     QTest::newRow("its right part off screen, caption and text on")
-        << QByteArray(R"({"x": 1000, "y": 200})") << QRect(1000, 200, 750, 180);
+        << QByteArray(R"({"x": 900, "y": 200})") << QRect(900, 200, 750, 180);
     QTest::newRow("only its transparent bottom on screen")
         << QByteArray(R"({"x": 300, "y": 1020})") << QRect(300, 844, 750, 180);
     QTest::newRow("only its transparent left on screen")

@@ -64,6 +64,13 @@ void ScreenPlacementTest::placement() {
     QFETCH(QList<QRect>, screens);
     QFETCH(QRect, opened);
     QCOMPARE(nowstrip::reachable_geometry(saved, 290, screens, QPoint(100, 100)), opened);
+    // During a session, a strip no screen shows goes to the nearest one instead.
+    if (opened.topLeft() == QPoint(100, 100) && saved.topLeft() != opened.topLeft()) {
+        const QRect kept = nowstrip::reachable_geometry(saved, 290, screens, std::nullopt);
+        QVERIFY(std::any_of(screens.begin(), screens.end(),
+                            [&kept](const QRect& s) { return s.contains(kept); }));
+        QVERIFY(kept.topLeft() != QPoint(100, 100));
+    }
 }
 
 void ScreenPlacementTest::window_lost_off_screen_opens_at_default() {
