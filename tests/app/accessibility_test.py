@@ -244,8 +244,13 @@ def main():
         window, parts = strip_tree(app)
         window_id = program.window()
 
-        # Keyboard only from here: focus the strip, Tab to a button, Menu key for the menu.
-        xdotool("windowfocus", "--sync", window_id)
+        # Keyboard only from here. The strip never takes the keyboard by itself: the user asks for
+        # it by starting the program again, which hands over to this one. Then Tab to a button,
+        # Menu key for the menu.
+        check(subprocess.run([program.path], timeout=30).returncode == 0,
+              "a second start hands over and ends")
+        check(wait_for(lambda: xdotool("getwindowfocus").strip() == window_id),
+              "the second start gives the strip the keyboard")
         pump(0.5)
         xdotool("key", "Tab")
         check(wait_for(lambda: any("focused" in states(p) for p in parts[1:4])),
