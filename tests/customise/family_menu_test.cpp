@@ -3,42 +3,17 @@
 #include "customise_target.h"
 #include "menu_accessibility.h"
 #include "menu_driver.h"
+#include "stand_in_target.h"
 
 #include <QAccessible>
 #include <QAction>
 #include <QMenu>
-#include <QWidget>
 #include <QtTest>
 
 #include <memory>
 
 using namespace nowstrip;
 using namespace nowstrip::testing;
-
-namespace {
-
-// Settings and families as a test gives them; every change is only stored.
-class StandInTarget : public CustomiseTarget {
-public:
-    QWidget window;
-    SettingsRecord record = DEFAULT_SETTINGS;
-    QStringList families;
-
-    QWidget* strip() override { return &window; }
-    const SettingsRecord& settings() const override { return record; }
-    const QStringList& loaded_fonts() const override { return families; }
-    std::vector<PlayerEntry> players() const override { return {}; }
-    void upd_set(const std::string& key, const SettingsRecord& value, bool) override {
-        record[key] = value;
-    }
-    void save() override {}
-    void choose_color() override {}
-    void choose_player(const std::optional<QString>&) override {}
-    void set_always_on_top(bool) override {}
-    void set_hide_when_idle(bool) override {}
-};
-
-} // namespace
 
 class FamilyMenuTest : public QObject {
     Q_OBJECT
