@@ -120,12 +120,13 @@ void PlayerMenuTest::submenu_width_bounded() {
     StandInTarget plain;
     plain.families = {"Segoe UI", "Arial"};
     const std::unique_ptr<QMenu> plain_menu(build_customise_menu(plain));
-    QMenu* reference = player_menu ? ::player_menu(plain_menu.get()) : family_menu(plain_menu.get());
+    QMenu* reference =
+        player_menu ? ::player_menu(plain_menu.get()) : family_menu(plain_menu.get());
 
     StandInTarget target;
     for (const QString& name : running)
-        target.running.push_back({QStringLiteral("player.") + QString::number(target.running.size()),
-                                  name});
+        target.running.push_back(
+            {QStringLiteral("player.") + QString::number(target.running.size()), name});
     if (!pinned.isEmpty())
         target.record[PLAYER_KEY] = pinned.toStdString();
     target.families = families;
@@ -134,7 +135,8 @@ void PlayerMenuTest::submenu_width_bounded() {
 
     const int width = tested->sizeHint().width();
     const int bound = reference->sizeHint().width() + name_room(tested);
-    QVERIFY2(width <= bound, qPrintable(QStringLiteral("%1 px, bound %2 px").arg(width).arg(bound)));
+    QVERIFY2(width <= bound,
+             qPrintable(QStringLiteral("%1 px, bound %2 px").arg(width).arg(bound)));
 }
 
 QTEST_MAIN(PlayerMenuTest)
