@@ -15,13 +15,15 @@ public:
     SettingsRecord record = DEFAULT_SETTINGS;
     QStringList families;
     std::vector<PlayerEntry> running;
+    int commits = 0;
 
     QWidget* strip() override { return &window; }
     const SettingsRecord& settings() const override { return record; }
     const QStringList& loaded_fonts() const override { return families; }
     std::vector<PlayerEntry> players() const override { return running; }
-    void upd_set(const std::string& key, const SettingsRecord& value, bool) override {
+    void upd_set(const std::string& key, const SettingsRecord& value, bool commit) override {
         record[key] = value;
+        commits += commit ? 1 : 0;
     }
     void save() override {}
     void choose_color() override {}
