@@ -1,17 +1,32 @@
 #include "choice_menu.h"
 
+#include <QFontMetrics>
+
 namespace nowstrip {
 
 ChoiceMenu::ChoiceMenu(const QString& title, QWidget* parent)
-    : QMenu(title, parent) {}
+    : QMenu(title, parent) {
+    // Only cut entries carry a tip of their own; the others show none.
+    setToolTipsVisible(true);
+}
 
 QAction* ChoiceMenu::add_choice(const QString& name, bool checked) {
+    const QFontMetrics metrics = fontMetrics();
+    const QString shown =
+        metrics.elidedText(name, Qt::ElideRight, NAME_ROOM * metrics.averageCharWidth());
     // A lone "&" would mark a mnemonic and vanish from the shown name.
-    auto* entry = new QAction(QString(name).replace(QLatin1Char('&'), QLatin1String("&&")), this);
+    auto* entry = new QAction(QString(shown).replace(QLatin1Char('&'), QLatin1String("&&")), this);
+    entry->setData(name);
+    if (shown != name)
+        entry->setToolTip(name);
     entry->setCheckable(true);
     entry->setChecked(checked);
     addAction(entry);
     return entry;
+}
+
+QString ChoiceMenu::name_of(const QAction* entry) {
+    return entry->data().toString();
 }
 
 ChoiceMenu* ChoiceMenu::of(const QObject* entry) {

@@ -2,6 +2,7 @@
 
 #include "choice_menu.h"
 #include "customise_target.h"
+#include "family_dialog.h"
 #include "family_order.h"
 #include "slider_row.h"
 
@@ -100,11 +101,23 @@ void add_families(QMenu* menu, CustomiseTarget& target) {
     auto* families = new ChoiceMenu(QStringLiteral("Font Family"), menu);
     menu->addMenu(families);
     const QString current = setting_text(target.settings(), "font");
-    for (const QString& family : menu_family_order(target.loaded_fonts())) {
+    const QStringList listed = menu_family_order(target.loaded_fonts());
+    for (const QString& family : listed) {
         QAction* entry = families->add_choice(family, family == current);
         QObject::connect(entry, &QAction::triggered, target.strip(),
                          [&target, family] { target.upd_set("font", family.toStdString(), true); });
     }
+    // The list is the fonts folder and two fixed families that most Linux desktops lack; any
+    // installed family can be chosen here, and one so chosen is shown here as the one in use.
+    const bool in_use = !current.isEmpty() && !listed.contains(current);
+    QAction* other = families->add_choice(in_use ? QStringLiteral("Other Font (%1)...").arg(current)
+                                                 : QStringLiteral("Other Font..."),
+                                          in_use);
+    QObject::connect(other, &QAction::triggered, target.strip(), [&target] {
+        const QString now = setting_text(target.settings(), "font");
+        if (const std::optional<QString> family = ask_family(target.strip(), now))
+            target.upd_set("font", family->toStdString(), true);
+    });
 }
 
 void add_players(QMenu* menu, CustomiseTarget& target) {

@@ -1,5 +1,6 @@
 #include "menu_entry_accessible.h"
 
+#include "choice_menu.h"
 #include "slider_row.h"
 
 #include <QMenu>
@@ -46,6 +47,9 @@ int MenuEntryAccessible::indexOfChild(const QAccessibleInterface* child) const {
 QString MenuEntryAccessible::text(QAccessible::Text t) const {
     if (t != QAccessible::Name)
         return QString();
+    // A choice may show its name cut short; it is heard whole.
+    if (!row())
+        return ChoiceMenu::name_of(entry());
     // The entry shows "&&" as one "&".
     return QString(entry()->text()).replace(QLatin1String("&&"), QLatin1String("&"));
 }

@@ -12,7 +12,7 @@ class SliderRow;
 
 // A menu entry that the toolkit's own menu item cannot describe. A slider row is one menu item,
 // named by its label, that carries the slider's value and holds the slider (MenuSliderAccessible).
-// A choice is a check box, checked or not, that can be pressed.
+// A choice is a check box, checked or not, named by its whole name, that can be pressed.
 class MenuEntryAccessible : public QAccessibleObject, public QAccessibleActionInterface {
 public:
     explicit MenuEntryAccessible(QAction* entry);

@@ -279,7 +279,8 @@ def main():
                 if limits:
                     slider_row(entry, *limits)
         families = children(popup(children(popup(children(top)[1]))[3]))
-        check([summary(f) for f in families] == [("check box", "Arial"), ("check box", "Segoe UI")],
+        check([summary(f) for f in families] ==
+              [("check box", "Arial"), ("check box", "Segoe UI"), ("check box", "Other Font...")],
               f"the family entries can be checked: {[summary(f) for f in families]}")
         for index, family in enumerate(families):
             check(family.getIndexInParent() == index and family.parent.parent.name == "Font Family",
