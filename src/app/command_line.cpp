@@ -26,9 +26,12 @@ StartRequest start_request(int argc, char* argv[]) {
 
 std::string help_text() {
     const std::string name = app_name();
-    return "Usage: " + name + " [--quit | --help | --version]\n"
+    return "Usage: " + name +
+           " [--quit | --help | --version]\n"
            "Shows what the media player is playing in a strip on the desktop.\n"
-           "One strip runs per settings file: starting " + name + " again brings it forward.\n\n"
+           "One strip runs per settings file: starting " +
+           name +
+           " again brings it forward.\n\n"
            "  --quit     ask the running strip to quit\n"
            "  --help     print this and exit\n"
            "  --version  print the version and exit\n";

@@ -55,7 +55,8 @@ MediaWidget::MediaWidget(const QString& base_dir, std::shared_ptr<MediaService> 
     load_fonts();
     init_ui();
     apply_style();
-    place(QRect(setting_int(settings_, "x"), setting_int(settings_, "y"), width(), height()), false);
+    place(QRect(setting_int(settings_, "x"), setting_int(settings_, "y"), width(), height()),
+          false);
     for (QScreen* screen : QGuiApplication::screens())
         connect(screen, &QScreen::geometryChanged, this, &MediaWidget::follow_screens);
     connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
@@ -164,14 +165,14 @@ void MediaWidget::place(const QRect& wanted, bool after_start) {
     layout()->activate();
     const int grip = right_->x() + right_layout_->contentsMargins().left() + 50;
     // During a session a screen that went away leaves the strip to the nearest one.
-    const auto fallback =
-        after_start ? std::nullopt
-                    : std::optional(QPoint(setting_int(DEFAULT_SETTINGS, "x"),
-                                           setting_int(DEFAULT_SETTINGS, "y")));
+    const auto fallback = after_start ? std::nullopt
+                                      : std::optional(QPoint(setting_int(DEFAULT_SETTINGS, "x"),
+                                                             setting_int(DEFAULT_SETTINGS, "y")));
     const QRect at = reachable_geometry(wanted, grip, screen_rects(), fallback);
     resize(at.width(), height());
     move(at.topLeft());
     placed = at.topLeft();
+    asserted = false;
 }
 
 void MediaWidget::follow_screens() {
@@ -318,6 +319,7 @@ void MediaWidget::mouseReleaseEvent(QMouseEvent*) {
     if (!drag.release())
         return;
     placed = drag.geometry().topLeft();
+    asserted = false;
     remember_geometry();
     save();
 }
@@ -327,6 +329,18 @@ bool MediaWidget::event(QEvent* event) {
     // The parts stand where the layout put them only once it has run, and on screen.
     if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest)
         update_mouse_region();
+    // A reparenting window manager can report the window at its frame's origin (0,0) just after
+    // it is shown; the toolkit would then resize or re-show it there. Where the strip was put is
+    // asserted once, which corrects what the toolkit believes without fighting a manager that
+    // places windows itself.
+    if (event->type() == QEvent::Move && event->spontaneous() && !drag.active() &&
+        pos() != placed && !asserted) {
+        asserted = true;
+        QTimer::singleShot(0, this, [this] {
+            if (pos() != placed)
+                move(placed);
+        });
+    }
     return handled;
 }
 

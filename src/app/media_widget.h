@@ -119,6 +119,8 @@ private:
     // lags behind the window manager just after the window is shown or moved.
     QPoint placed;
     bool region_pending = false;
+    // Where the window was put has been asserted once against a report that differs.
+    bool asserted = false;
     WindowDrag drag;
     IdleHider idle{this};
     std::unique_ptr<MediaWorker> worker_;

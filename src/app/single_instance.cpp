@@ -22,7 +22,8 @@ QString instance_name(const QString& base_path) {
     const QString dir = QDir(base_path).canonicalPath();
     const QByteArray key = (user + QLatin1Char('\n') + (dir.isEmpty() ? base_path : dir)).toUtf8();
     return QString::fromLatin1(app_name()) + QLatin1Char('-') +
-           QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24));
+           QString::fromLatin1(
+               QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24));
 }
 
 SingleInstance::SingleInstance(const QString& base_path)

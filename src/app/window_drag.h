@@ -23,6 +23,7 @@ public:
     void move(QWidget& window, QMouseEvent& event);
     // Ends the drag; true when one was under way, so where it left the window is to be saved.
     bool release();
+    bool active() const { return drag_mode.has_value(); }
     // Where the last drag put the window: the place asked for, which the window manager may not
     // have reported back yet.
     QRect geometry() const { return last_geo; }

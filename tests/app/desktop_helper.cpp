@@ -40,9 +40,7 @@ protected:
         say("pressed " + QByteArray::number(int(event->button())) + ' ' +
             QByteArray::number(at.x()) + ' ' + QByteArray::number(at.y()));
     }
-    void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(rect(), QColor(40, 60, 90));
-    }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(40, 60, 90)); }
 
 private:
     QString typed;

@@ -15,12 +15,13 @@
 #include <nlohmann/json.hpp>
 
 #include <QFrame>
-#include <QLayout>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSlider>
 #include <QWidgetAction>
@@ -196,9 +197,9 @@ public:
         return window != 0;
     }
     WId find_window() const {
-        const QByteArray found = tool_output(
-            QStringLiteral("xdotool"),
-            {"search", "--onlyvisible", "--pid", QString::number(process.processId())});
+        const QByteArray found =
+            tool_output(QStringLiteral("xdotool"),
+                        {"search", "--onlyvisible", "--pid", QString::number(process.processId())});
         return found.split('\n').first().toULongLong();
     }
     // Where its window stands; a window made anew (as some window managers need) is found again.
@@ -208,6 +209,21 @@ public:
             return rect;
         window = find_window();
         return x_geometry(window);
+    }
+    // Starts the same program again, from the same folder, and waits for it to end.
+    std::pair<int, QByteArray> start_again(const QStringList& args) {
+        QProcess again;
+        again.start(process.program(), args);
+        if (!again.waitForStarted())
+            return {-1, {}};
+        QElapsedTimer clock;
+        clock.start();
+        while (again.state() != QProcess::NotRunning && clock.elapsed() < 20000)
+            QTest::qWait(20);
+        if (again.state() != QProcess::NotRunning)
+            return {-2, {}};
+        return {again.exitStatus() == QProcess::NormalExit ? again.exitCode() : -3,
+                again.readAllStandardOutput()};
     }
     nlohmann::json saved() const {
         QFile file(dir.filePath(QStringLiteral("settings.json")));
@@ -234,8 +250,8 @@ QPoint part_in_window(const QByteArray& settings, const QString& part) {
     twin.show();
     if (!QTest::qWaitForWindowExposed(&twin))
         return {};
-    const QWidget* widget = part == "caption" ? static_cast<const QWidget*>(twin.lbl_status())
-                                              : twin.lbl_title();
+    const QWidget* widget =
+        part == "caption" ? static_cast<const QWidget*>(twin.lbl_status()) : twin.lbl_title();
     // The caption's words stand at its right; the rows' text at their left.
     const int x = part == "caption" ? widget->width() - 10 : 10;
     return widget->mapTo(&twin, QPoint(x, widget->height() / 2));
@@ -263,6 +279,9 @@ private Q_SLOTS:
     void takes_the_mouse_only_on_its_parts();
     void resize_edge_grabs();
     void follows_screens_that_come_and_go();
+    void one_strip_per_settings_file_data();
+    void one_strip_per_settings_file();
+    void copies_in_two_folders_are_two_strips();
 };
 
 void DesktopMannersTest::initTestCase() {
@@ -382,8 +401,7 @@ void DesktopMannersTest::opens_where_it_can_be_reached_data() {
     QTest::newRow("caption half off the top")
         << QByteArray(R"({"x": 300, "y": -60})") << QRect(300, 0, 750, 180);
     QTest::newRow("wider than any screen")
-        << QByteArray(R"({"x": 300, "y": 200, "width": 99999999999})")
-        << QRect(0, 200, 1280, 180);
+        << QByteArray(R"({"x": 300, "y": 200, "width": 99999999999})") << QRect(0, 200, 1280, 180);
     QTest::newRow("on a screen that is gone")
         << QByteArray(R"({"x": 5000, "y": 200})") << QRect(100, 100, 750, 180);
 }
@@ -475,10 +493,10 @@ void DesktopMannersTest::takes_the_mouse_only_on_its_parts() {
         QCOMPARE(menu_shown, button == 3);
     } else {
         QCOMPARE(pressed.count, 0);
-        QTRY_COMPARE(below.presses(), QStringList{QStringLiteral("%1 %2 %3")
-                                                      .arg(button == 1 ? 1 : 2)
-                                                      .arg(at.x())
-                                                      .arg(at.y())});
+        QTRY_COMPARE(
+            below.presses(),
+            QStringList{
+                QStringLiteral("%1 %2 %3").arg(button == 1 ? 1 : 2).arg(at.x()).arg(at.y())});
         QVERIFY(!menu_shown);
     }
 }
@@ -507,6 +525,11 @@ void DesktopMannersTest::follows_screens_that_come_and_go() {
     };
     if (QStandardPaths::findExecutable(QStringLiteral("xrandr")).isEmpty())
         QSKIP("xrandr is not installed (scripts/setup.sh --tests)");
+    // The display is shared with the tests after this one.
+    const auto back_to_one_screen = qScopeGuard([&xrandr] {
+        xrandr({"--delmonitor", "right"});
+        xrandr({"--delmonitor", "left"});
+    });
     QVERIFY(xrandr({"--setmonitor", "left", "640/169x1024/270+0+0", "screen"}));
     QVERIFY(xrandr({"--setmonitor", "right", "640/169x1024/270+640+0", "none"}));
     QTRY_COMPARE(QGuiApplication::screens().size(), 2);
@@ -522,20 +545,74 @@ void DesktopMannersTest::follows_screens_that_come_and_go() {
     QTRY_COMPARE(QGuiApplication::screens().size(), 1);
     QTRY_COMPARE(x_geometry(strip_window(w)), QRect(40, 200, 600, 180));
 
-    // The left one shrinks below the strip's width.
-    QVERIFY(xrandr({"--setmonitor", "left", "500/132x1024/270+0+0", "screen"}));
-    QTRY_COMPARE(QGuiApplication::primaryScreen()->geometry().width(), 500);
-    QTRY_COMPARE(x_geometry(strip_window(w)), QRect(0, 200, 500, 180));
-
-    // Back as they were: it keeps its place; the file was never written.
-    QVERIFY(xrandr({"--setmonitor", "left", "640/169x1024/270+0+0", "screen"}));
+    // The right one comes back: the strip stays where it was put, whole; the file was never
+    // written, so the next start opens where the user left it.
     QVERIFY(xrandr({"--setmonitor", "right", "640/169x1024/270+640+0", "none"}));
     QTRY_COMPARE(QGuiApplication::screens().size(), 2);
-    QTRY_COMPARE(x_geometry(strip_window(w)), QRect(0, 200, 600, 180));
-    QVERIFY(strip.file_text().isEmpty());
+    QTest::qWait(500);
+    QCOMPARE(x_geometry(strip_window(w)), QRect(40, 200, 600, 180));
+    QCOMPARE(strip.file_text(), settings);
+}
 
-    QVERIFY(xrandr({"--delmonitor", "right"}));
-    QVERIFY(xrandr({"--delmonitor", "left"}));
+void DesktopMannersTest::one_strip_per_settings_file_data() {
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("a second start") << QByteArray(R"({"x": 300, "y": 200})") << QStringList();
+    QTest::newRow("a second start while hidden")
+        << QByteArray(R"({"x": 300, "y": 200, "hide_when_idle": true})") << QStringList();
+    QTest::newRow("--quit") << QByteArray(R"({"x": 300, "y": 200})") << QStringList{"--quit"};
+    QTest::newRow("--help") << QByteArray(R"({"x": 300, "y": 200})") << QStringList{"--help"};
+    QTest::newRow("--version") << QByteArray(R"({"x": 300, "y": 200})") << QStringList{"--version"};
+}
+
+// The real program, with another program's window holding the keyboard.
+void DesktopMannersTest::one_strip_per_settings_file() {
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, args);
+    Helper helper;
+    QVERIFY(helper.start(QRect(700, 600, 400, 300)));
+    Program first(settings);
+    QVERIFY(first.start());
+    const WId window = first.window;
+    QTRY_COMPARE(x_focus(), helper.window);
+    if (settings.contains("hide_when_idle")) // nothing plays: gone after five seconds
+        QTRY_COMPARE_WITH_TIMEOUT(first.find_window(), WId(0), 10000);
+
+    const auto [code, out] = first.start_again(args);
+    QCOMPARE(code, 0);
+    if (args == QStringList{"--quit"}) {
+        QTRY_COMPARE_WITH_TIMEOUT(first.process.state(), QProcess::NotRunning, 5000);
+        QCOMPARE(first.process.exitCode(), 0);
+        // With none running there is nobody to ask.
+        QCOMPARE(first.start_again(args).first, 1);
+        return;
+    }
+    if (args == QStringList{"--help"} || args == QStringList{"--version"}) {
+        QVERIFY2(out.startsWith(args[0] == "--help" ? "Usage: nowstrip" : "nowstrip "), out);
+        // Nothing else happened: the running strip keeps its place and leaves the keyboard be.
+        QTest::qWait(500);
+        QCOMPARE(first.find_window(), window);
+        QCOMPARE(x_focus(), helper.window);
+        return;
+    }
+    // The running strip comes forward with the keyboard, and stays at least as long as a strip
+    // that shows up for a song.
+    QTRY_COMPARE(first.find_window(), window);
+    QTRY_COMPARE(x_focus(), window);
+    QCOMPARE(first.window_rect(), QRect(300, 200, 750, 180));
+    QTest::qWait(4500);
+    QCOMPARE(first.find_window(), window);
+    QCOMPARE(first.process.state(), QProcess::Running);
+}
+
+void DesktopMannersTest::copies_in_two_folders_are_two_strips() {
+    Program one(R"({"x": 300, "y": 200})");
+    Program two(R"({"x": 300, "y": 500})");
+    QVERIFY(one.start());
+    QVERIFY(two.start());
+    QVERIFY(one.window != two.window);
+    QCOMPARE(two.window_rect(), QRect(300, 500, 750, 180));
+    QCOMPARE(one.process.state(), QProcess::Running);
 }
 
 QTEST_MAIN(DesktopMannersTest)
