@@ -34,14 +34,6 @@ using namespace nowstrip::testing;
 
 namespace {
 
-QByteArray tool_output(const QString& tool, const QStringList& args) {
-    QProcess process;
-    process.start(tool, args);
-    if (!process.waitForFinished(20000) || process.exitCode() != 0)
-        return {};
-    return process.readAllStandardOutput();
-}
-
 // Where the X server has the window now, whatever the toolkit believes.
 QRect x_geometry(WId window) {
     const QString info = QString::fromLatin1(

@@ -16,15 +16,6 @@ using namespace nowstrip::testing;
 
 namespace {
 
-// What an X client tool prints, or nothing when it fails.
-QByteArray tool_output(const QString& tool, const QStringList& args) {
-    QProcess process;
-    process.start(tool, args);
-    if (!process.waitForFinished(20000) || process.exitCode() != 0)
-        return {};
-    return process.readAllStandardOutput();
-}
-
 nlohmann::json read_json(const QString& path) {
     std::ifstream in(path.toStdString());
     return nlohmann::json::parse(in, nullptr, false);

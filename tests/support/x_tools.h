@@ -22,4 +22,13 @@ inline bool xdotool(const QStringList& args) {
     return tool.state() == QProcess::NotRunning && tool.exitCode() == 0;
 }
 
+// What an X client tool prints, or nothing when it fails.
+inline QByteArray tool_output(const QString& tool, const QStringList& args) {
+    QProcess process;
+    process.start(tool, args);
+    if (!process.waitForFinished(20000) || process.exitCode() != 0)
+        return {};
+    return process.readAllStandardOutput();
+}
+
 } // namespace nowstrip::testing
