@@ -191,8 +191,8 @@ void PlayerPinXvfbTest::pin_the_paused_player_and_command_it() {
 
     // Right-click, then by keyboard: Up wraps to Quit, Up again to Player, Right opens it on
     // "Automatic"; the second player below it is Audacious. One xdotool run, as the menu holds
-    // this thread until it closes.
-    const QPoint at = window.mapToGlobal(QPoint(400, 90));
+    // this thread until it closes. On the title's text, where the strip takes the mouse.
+    const QPoint at = window.lbl_title()->mapToGlobal(QPoint(5, window.lbl_title()->height() / 2));
     QVERIFY(xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()),
                      "click", "3", "sleep", "0.7", "key", "Up", "Up", "Right", "sleep", "0.5",
                      "key", "Down", "Down", "Return"}));

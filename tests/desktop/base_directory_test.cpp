@@ -155,8 +155,8 @@ void BaseDirectoryTest::read_only_program_folder_sends_settings_to_the_config_fo
         MediaWidget first;
         QCOMPARE(first.base_path(), config_dir);
         QCOMPARE(setting_x(first), nowstrip::DEFAULT_SETTINGS.at("x").get<int>());
-        first.move(321, 123);
-        first.save();
+        first.upd_set("x", 321, false);
+        first.upd_set("y", 123, true);
     }
     QVERIFY(QFileInfo::exists(QDir(config_dir).filePath(QStringLiteral("settings.json"))));
 
@@ -170,8 +170,7 @@ void BaseDirectoryTest::config_folder_is_made_on_the_first_commit() {
     MediaWidget window(config_dir);
     // Starting and reading leave no trace; only a commit makes the folder.
     QVERIFY(!QFileInfo::exists(config_dir));
-    window.move(40, 50);
-    window.save();
+    window.upd_set("x", 40, true);
     QVERIFY(QFileInfo::exists(QDir(config_dir).filePath(QStringLiteral("settings.json"))));
     QCOMPARE(setting_x(MediaWidget(config_dir)), 40);
 }
