@@ -13,6 +13,7 @@
 #include "shadow_button.h"
 #include "shadow_label.h"
 #include "strip_style.h"
+#include "tray_icon.h"
 
 #include <QColor>
 #include <QColorDialog>
@@ -67,8 +68,11 @@ MediaWidget::MediaWidget(const QString& base_dir, std::shared_ptr<MediaService> 
     setAccessibleName(QString::fromLatin1(app_name()));
     setAccessibleDescription(describe_now_playing(NowPlaying{}));
     idle.set_enabled(optional_flag(settings_, HIDE_WHEN_IDLE_KEY));
+    follow_tray_setting();
     start_worker(std::move(media));
 }
+
+MediaWidget::~MediaWidget() = default;
 
 QString MediaWidget::get_base_path() {
     return base_directory();
@@ -413,6 +417,25 @@ void MediaWidget::set_always_on_top(bool on) {
 void MediaWidget::set_hide_when_idle(bool on) {
     upd_set(HIDE_WHEN_IDLE_KEY, on, true);
     idle.set_enabled(on);
+}
+
+void MediaWidget::set_tray_icon(bool on) {
+    upd_set(TRAY_ICON_KEY, on, true);
+    follow_tray_setting();
+}
+
+void MediaWidget::follow_tray_setting() {
+    if (!optional_flag(settings_, TRAY_ICON_KEY)) {
+        tray.reset();
+        return;
+    }
+    if (tray)
+        return;
+    // Looked for only once the user wants the icon: on Linux that is a session bus call on this
+    // thread.
+    tray_missing_ = !QSystemTrayIcon::isSystemTrayAvailable();
+    if (!tray_missing_)
+        tray = std::make_unique<TrayIcon>(static_cast<CustomiseTarget&>(*this), windowIcon());
 }
 
 } // namespace nowstrip

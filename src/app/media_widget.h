@@ -24,6 +24,7 @@ namespace nowstrip {
 class MarqueeLabel;
 class ShadowButton;
 class ShadowLabel;
+class TrayIcon;
 
 // The strip: a frameless, translucent window with the NOW / PLAYING caption, the transport
 // buttons, a divider and the artist and title rows. Shows what the poller delivers, sends what
@@ -40,13 +41,14 @@ public:
     explicit MediaWidget(const QString& base_dir);
     // For tests: also polling another media service.
     MediaWidget(const QString& base_dir, std::shared_ptr<MediaService> media);
+    ~MediaWidget() override;
 
     static QString get_base_path();
 
     void save() override;
     void set_width(int width, bool commit) override;
-    // A second start of the program asked for the strip: shown, raised and given the keyboard.
-    void come_forward();
+    // A second start or the tray icon asked for the strip: shown, raised and given the keyboard.
+    void come_forward() override;
     void apply_style();
     void update_data(const NowPlaying& snapshot);
     void handle_play_pause();
@@ -55,6 +57,8 @@ public:
     void choose_player(const std::optional<QString>& app_id) override;
     void set_always_on_top(bool on) override;
     void set_hide_when_idle(bool on) override;
+    void set_tray_icon(bool on) override;
+    bool tray_missing() const override { return tray_missing_; }
 
     // The window's state, to read.
     const QString& base_path() const { return base_path_; }
@@ -105,6 +109,8 @@ private:
     QRegion mouse_region();
     void update_mouse_region();
     void set_window_flag(Qt::WindowType flag, bool on);
+    // The tray icon as the setting asks, where the desktop has a tray.
+    void follow_tray_setting();
     QWidget* strip() override { return this; }
     std::vector<PlayerEntry> players() const override;
 
@@ -123,6 +129,8 @@ private:
     bool asserted = false;
     WindowDrag drag;
     IdleHider idle{this};
+    std::unique_ptr<TrayIcon> tray;
+    bool tray_missing_ = false;
     std::unique_ptr<MediaWorker> worker_;
 
     QWidget* left_ = nullptr;

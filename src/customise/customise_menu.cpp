@@ -140,12 +140,36 @@ void add_players(QMenu* menu, CustomiseTarget& target) {
     }
 }
 
-void add_switch(QMenu* menu, const QString& text, bool on, QObject* context,
-                const std::function<void(bool)>& handler) {
+QAction* add_switch(QMenu* menu, const QString& text, bool on, QObject* context,
+                    const std::function<void(bool)>& handler) {
     QAction* entry = menu->addAction(text);
     entry->setCheckable(true);
     entry->setChecked(on);
     QObject::connect(entry, &QAction::toggled, context, handler);
+    return entry;
+}
+
+void add_hide_switch(QMenu* menu, CustomiseTarget& target) {
+    add_switch(menu, QStringLiteral("Hide When Nothing Plays"),
+               optional_flag(target.settings(), HIDE_WHEN_IDLE_KEY), target.strip(),
+               [&target](bool on) { target.set_hide_when_idle(on); });
+}
+
+// Where the desktop has no tray the entry says so, and can only be turned off.
+void add_tray_switch(QMenu* menu, CustomiseTarget& target) {
+    const bool on = optional_flag(target.settings(), TRAY_ICON_KEY);
+    const bool missing = target.tray_missing();
+    QAction* entry =
+        add_switch(menu,
+                   missing ? QStringLiteral("Tray Icon (no tray on this desktop)")
+                           : QStringLiteral("Tray Icon"),
+                   on, target.strip(), [&target](bool wanted) { target.set_tray_icon(wanted); });
+    entry->setEnabled(on || !missing);
+}
+
+void add_quit(QMenu* menu, QObject* context) {
+    QAction* quit = menu->addAction(QStringLiteral("Quit"));
+    QObject::connect(quit, &QAction::triggered, context, [] { QApplication::quit(); });
 }
 
 } // namespace
@@ -201,16 +225,27 @@ QMenu* build_customise_menu(CustomiseTarget& target) {
     const SettingsRecord& settings = target.settings();
     add_switch(look_menu, QStringLiteral("Always on Top"), setting_flag(settings, "always_on_top"),
                window, [&target](bool on) { target.set_always_on_top(on); });
-    add_switch(look_menu, QStringLiteral("Hide When Nothing Plays"),
-               optional_flag(settings, HIDE_WHEN_IDLE_KEY), window,
-               [&target](bool on) { target.set_hide_when_idle(on); });
+    add_hide_switch(look_menu, target);
+    add_tray_switch(look_menu, target);
 
     add_players(menu, target);
 
     menu->addSeparator();
-    QAction* quit = menu->addAction(QStringLiteral("Quit"));
-    QObject::connect(quit, &QAction::triggered, window, [] { QApplication::quit(); });
+    add_quit(menu, window);
     return menu;
+}
+
+void fill_tray_menu(QMenu* menu, CustomiseTarget& target) {
+    menu->clear();
+    // clear() leaves the submenus, which the menu owns as children.
+    qDeleteAll(menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly));
+    QAction* show = menu->addAction(QStringLiteral("Show"));
+    QObject::connect(show, &QAction::triggered, target.strip(),
+                     [&target] { target.come_forward(); });
+    add_players(menu, target);
+    add_hide_switch(menu, target);
+    menu->addSeparator();
+    add_quit(menu, target.strip());
 }
 
 } // namespace nowstrip

@@ -44,6 +44,11 @@ public:
     // Applied at once and saved.
     virtual void set_always_on_top(bool on) = 0;
     virtual void set_hide_when_idle(bool on) = 0;
+    virtual void set_tray_icon(bool on) = 0;
+    // A tray was looked for, and this desktop has none.
+    virtual bool tray_missing() const = 0;
+    // Shows the strip, even one hidden while nothing plays, and gives it the keyboard.
+    virtual void come_forward() = 0;
 
 protected:
     ~CustomiseTarget() = default;

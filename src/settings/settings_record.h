@@ -45,6 +45,7 @@ bool setting_flag(const SettingsRecord& settings, std::string_view key);
 // reads as not set.
 inline constexpr const char* PLAYER_KEY = "player";                 // the pinned application id
 inline constexpr const char* HIDE_WHEN_IDLE_KEY = "hide_when_idle"; // a truth value
+inline constexpr const char* TRAY_ICON_KEY = "tray_icon";           // a truth value
 std::optional<QString> optional_text(const SettingsRecord& settings, std::string_view key);
 bool optional_flag(const SettingsRecord& settings, std::string_view key);
 

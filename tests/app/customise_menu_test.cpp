@@ -95,6 +95,8 @@ private Q_SLOTS:
     void colour_choice_data();
     void colour_choice();
     void quit_ends_the_event_loop_with_zero();
+    void tray_icon_entry_without_a_tray_data();
+    void tray_icon_entry_without_a_tray();
 };
 
 void CustomiseMenuTest::setting_rows_reopen_where_they_were_left_data() {
@@ -565,6 +567,47 @@ void CustomiseMenuTest::quit_ends_the_event_loop_with_zero() {
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(opened);
     QVERIFY(!QFile::exists(fixture.file()));
+}
+
+void CustomiseMenuTest::tray_icon_entry_without_a_tray_data() {
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<bool>("enabled");
+    // Nothing is looked for until the icon is wanted: the entry can be tried.
+    QTest::newRow("default") << QByteArray() << "Tray Icon" << false << true;
+    QTest::newRow("off") << QByteArray(R"({"tray_icon": false})") << "Tray Icon" << false << true;
+    // Wanted where there is none: no dead icon, and the entry says so and can still be turned off.
+    QTest::newRow("on") << QByteArray(R"({"tray_icon": true})")
+                        << "Tray Icon (no tray on this desktop)" << true << true;
+}
+
+// The offscreen platform has no tray, as a desktop without a panel has none.
+void CustomiseMenuTest::tray_icon_entry_without_a_tray() {
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, text);
+    QFETCH(bool, checked);
+    QFETCH(bool, enabled);
+    Fixture fixture(settings);
+    MediaWidget& window = *fixture.window;
+    QAction* tray = nullptr;
+    QVERIFY(with_menu(window, [&](QMenu* menu) {
+        tray = entry(submenu(menu, "Appearance"), text);
+        QVERIFY(tray);
+        QCOMPARE(tray->isCheckable(), true);
+        QCOMPARE(tray->isChecked(), checked);
+        QCOMPARE(tray->isEnabled(), enabled);
+        tray->trigger();
+    }));
+    QCOMPARE(read_json(fixture.file())["tray_icon"], !checked);
+
+    // Now that it was looked for, the entry says there is no tray; off, it cannot be turned on.
+    QVERIFY(with_menu(window, [&](QMenu* menu) {
+        tray = entry(submenu(menu, "Appearance"), "Tray Icon (no tray on this desktop)");
+        QVERIFY(tray);
+        QCOMPARE(tray->isChecked(), !checked);
+        QCOMPARE(tray->isEnabled(), !checked);
+    }));
 }
 
 QTEST_MAIN(CustomiseMenuTest)

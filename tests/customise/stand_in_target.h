@@ -31,6 +31,10 @@ public:
     void choose_player(const std::optional<QString>&) override {}
     void set_always_on_top(bool) override {}
     void set_hide_when_idle(bool) override {}
+    void set_tray_icon(bool) override {}
+    bool tray_missing() const override { return no_tray; }
+    void come_forward() override {}
+    bool no_tray = false;
 };
 
 } // namespace nowstrip::testing
