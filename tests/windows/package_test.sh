@@ -7,6 +7,10 @@
 #    settings.json says, frameless; the session's artist and title are read off the screen; a
 #    click on PAUSE reaches the session; a drag rewrites settings.json with the bytes the Linux
 #    build writes for the same record; the right-click menu opens and Quit ends the process;
+#  - its desktop manners: the keyboard stays with the window that had it; beside the text the
+#    strip takes no mouse (a drag moves nothing, a right-click opens no menu), its right edge
+#    widens it; a second start hands over to the running strip and ends, --quit ends the strip,
+#    --version answers;
 #  - the installer, silently: the installed program starts, the Start menu entry is there, the
 #    Run key only when asked for; the uninstaller removes what the installer added and keeps the
 #    user's settings unless asked.
@@ -20,7 +24,7 @@ linux_bin=$(cd "${3:?linux bin dir}" && pwd)
 source "$source_dir/tests/windows/wine_common.sh"
 source "$source_dir/tests/windows/strip_screen.sh"
 require_tools x86_64-w64-mingw32-g++-posix wine wineboot wineserver makensis xdotool xwininfo \
-  xprop import convert tesseract
+  xprop import convert tesseract xlogo
 [ -n "${DISPLAY:-}" ] || { echo "no X display (run it under tests/app/with_xvfb.sh)"; exit 1; }
 # For the Linux Qt only; the Windows one would look for a plugin named so.
 unset QT_QPA_PLATFORM
@@ -83,6 +87,7 @@ register_provider "$work_dir/cross-build/bin/nowstrip_test_provider.dll"
 log=$tmp/commands.log
 session=(NOWSTRIP_FAKE_LOG="$(win_path "$log")"
          NOWSTRIP_FAKE_SESSIONS='Player.exe,4,Quiet Lanterns,Marble Harbour')
+hold_keyboard || echo "   the keyboard could not be given to another window"
 if start_strip "$exe" "${session[@]}"; then
   pass "the window opens ($start_ms ms)"
   geometry
@@ -93,6 +98,11 @@ if start_strip "$exe" "${session[@]}"; then
   check "frameless (motif hints: $hints)" test "$(cut -d, -f3 <<<"$hints" | tr -d ' ')" = 0x0
   check "the session's artist and title are on screen" \
     wait_for_words 15 Marble Harbour Quiet Lanterns PAUSE
+  # A Wine window that is activated moves the X focus, even where it cannot keep it.
+  sleep 1
+  focus=$(xdotool getwindowfocus 2>/dev/null)
+  check "the keyboard stays with the window that had it (X focus $focus; the other window $holder, the strip $window)" \
+    test "$focus" = "$holder"
   # Wine eats the click that activates a window that takes the focus: the user's first click
   # lands on the caption.
   press_word 1 NOW
@@ -118,10 +128,100 @@ if start_strip "$exe" "${session[@]}"; then
     echo "   Windows: $(od -c "$settings" | head -5)"
     echo "   Linux:   $(od -c "$tmp/linux.json" | head -5)"
   fi
+
+  # Beside the text nothing of the strip is drawn, and the mouse reaches what lies under it:
+  # halfway from the end of the longer row to the resize edge, in the title's row.
+  read_screen
+  text_end=$(awk '$1 ~ /^(Marble|Harbour|Quiet|Lanterns)$/ && $2 + $4 > end { end = $2 + $4 }
+                  END { print end + 0 }' <<<"$words")
+  row_y=$(awk '$1 == "Lanterns" { print $3 + int($5 / 2); exit }' <<<"$words")
+  beside_x=$(( (text_end + win_x + win_w - 20) / 2 ))
+  if [ "$text_end" -gt 0 ] && [ -n "$row_y" ] && [ $((beside_x - text_end)) -ge 50 ]; then
+    before=$(cat "$settings")
+    drag_at "$beside_x" "$row_y" 60 42
+    sleep 1
+    geometry
+    check "a drag $((beside_x - text_end)) px past the text's end moves nothing (at $win_x,$win_y)" \
+      test "$win_x,$win_y" = 200,202
+    check "  and leaves settings.json as it was" test "$(cat "$settings")" = "$before"
+    windows_before=$(top_windows)
+    press 3 "$beside_x" "$row_y"
+    sleep 2
+    read_screen $(whole_screen)
+    check "  a right-click there opens no menu" \
+      bash -c '! grep -qE "^(Layout|Quit) " <<<"$1"' _ "$words"
+    check "  and no window" test "$(top_windows)" = "$windows_before"
+  else
+    fail "a point 50 px past the text's end, before the resize edge (text ends at $text_end)"
+  fi
+
+  geometry
+  before=$(cat "$settings")
+  drag_at $((win_x + win_w - 5)) $((win_y + win_h / 2)) 40 0
+  for _ in $(seq 50); do [ "$(cat "$settings")" != "$before" ] && break; sleep 0.1; done
+  geometry
+  check "a drag from the right edge by 40 px widens the window (at $win_x,$win_y, $win_w wide)" \
+    test "$win_x,$win_y,$win_w" = 200,202,1040
+  saved_width=$(grep -oE '"width": *[0-9]+' "$settings" | grep -oE '[0-9]+$')
+  check "  and settings.json says so (width $saved_width)" test "$saved_width" = 1040
+
   check "the right-click menu opens, Quit ends the process with 0" quit_strip Lanterns
   end_strip
 else
   fail "the window opens"
+fi
+kill "$holder_pid" 2>/dev/null
+wait "$holder_pid" 2>/dev/null
+
+echo "== from the zip, one strip per settings file"
+# A GUI program: what it prints reaches the console it was started from, here Wine's standard
+# output.
+version=$(timeout 30 wine "$exe" --version 2>/dev/null | tr -d '\r')
+version_rc=$?
+check "--version prints the version and exits with 0 (exit $version_rc, printed: $version)" \
+  bash -c '[ "$1" = 0 ] && grep -qE "^nowstrip [0-9]+[.][0-9]+" <<<"$2"' _ "$version_rc" "$version"
+# second_start: nowstrip.exe started again ends with 0 within 20 s (sets second_ms).
+second_start() {
+  local begin rc
+  begin=$(date +%s%N)
+  timeout 20 wine "$exe" "$@" >"$tmp/second.log" 2>&1
+  rc=$?
+  second_ms=$(( ($(date +%s%N) - begin) / 1000000 ))
+  echo "   ended with $rc after $second_ms ms"
+  [ $rc = 0 ] || sed 's/^/   | /' "$tmp/second.log"
+  [ $rc = 0 ]
+}
+# strip_ends: the running strip's process ends with 0 within 20 s.
+strip_ends() {
+  local rc
+  for _ in $(seq 200); do
+    kill -0 "$strip_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$strip_pid" 2>/dev/null && { echo "   still running after 20 s"; return 1; }
+  wait "$strip_pid"
+  rc=$?
+  strip_pid=""
+  echo "   the strip ended with $rc"
+  [ $rc = 0 ]
+}
+if start_strip "$exe" "${session[@]}"; then
+  pass "the window opens ($start_ms ms)"
+  wait_for_words 15 Marble Harbour >/dev/null
+  check "a second start hands over to the running strip and ends with 0" second_start
+  check "  one strip is on screen" \
+    test "$(xdotool search --onlyvisible --name '^nowstrip$' 2>/dev/null | wc -l)" = 1
+  check "nowstrip.exe --quit ends with 0" second_start --quit
+  check "  and so does the running strip" strip_ends
+  end_strip
+else
+  fail "the window opens"
+fi
+# A strip left running by a failed check would stand in for the installed one.
+if xdotool search --onlyvisible --name '^nowstrip$' >/dev/null 2>&1; then
+  echo "   a strip is still on screen: ending every program in the prefix"
+  wineserver -k
+  wineserver -w
 fi
 
 echo "== the installer"

@@ -26,6 +26,26 @@ start_strip() {
   return 1
 }
 
+# hold_keyboard: another program's window, in the bottom right corner, with the X focus, as the
+# window the user types into (sets holder and holder_pid). With no window manager nothing else
+# hands the keyboard to anyone.
+hold_keyboard() {
+  xlogo -geometry 100x100+1170+910 >/dev/null 2>&1 &
+  holder_pid=$!
+  holder=""
+  for _ in $(seq 100); do
+    holder=$(xdotool search --onlyvisible --class '^xlogo$' 2>/dev/null | head -1)
+    [ -n "$holder" ] && break
+    sleep 0.1
+  done
+  [ -n "$holder" ] && timeout 10 xdotool windowfocus --sync "$holder"
+}
+
+# top_windows: the visible windows on the root, one id a line.
+top_windows() {
+  xdotool search --onlyvisible --maxdepth 1 '' 2>/dev/null | sort
+}
+
 # geometry: sets win_x, win_y, win_w, win_h as the X server has them.
 geometry() {
   local info
@@ -115,28 +135,38 @@ press_word() {
   press "$1" $point
 }
 
-# drag_word <word> <dx> <dy>: drags from the word's ink by dx, dy in six steps.
-drag_word() {
-  local point x y i
-  point=$(ink "$1") || { echo "   no ink for $1"; return 1; }
-  read -r x y <<<"$point"
+# drag_at <x> <y> <dx> <dy>: drags with the left button from x, y by dx, dy in six steps.
+drag_at() {
+  local x=$1 y=$2 i
   xdotool mousemove "$x" "$y"
   sleep 0.3
   xdotool mousedown 1
   for i in 1 2 3 4 5 6; do
     sleep 0.05
-    xdotool mousemove $((x + $2 * i / 6)) $((y + $3 * i / 6))
+    xdotool mousemove $((x + $3 * i / 6)) $((y + $4 * i / 6))
   done
   sleep 0.2
   xdotool mouseup 1
+}
+
+# drag_word <word> <dx> <dy>: drags from the word's ink by dx, dy.
+drag_word() {
+  local point
+  point=$(ink "$1") || { echo "   no ink for $1"; return 1; }
+  drag_at $point "$2" "$3"
+}
+
+# whole_screen: the root window's area as "0 0 <width> <height>", for read_screen and
+# wait_for_words.
+whole_screen() {
+  xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print 0, 0, w, h }'
 }
 
 # open_menu <word>: right-click on the word; the menu's entries must be read on screen.
 open_menu() {
   wait_for_words 10 "$1" || return 1
   press_word 3 "$1" || return 1
-  wait_for_words 10 Layout Quit -- 0 0 \
-    "$(xwininfo -root | sed -n 's/.*Width: *//p')" "$(xwininfo -root | sed -n 's/.*Height: *//p')"
+  wait_for_words 10 Layout Quit -- $(whole_screen)
 }
 
 # end_strip: ends a strip still running (after a failed check) and waits for its window to go.
