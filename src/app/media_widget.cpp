@@ -68,8 +68,9 @@ MediaWidget::MediaWidget(const QString& base_dir, std::shared_ptr<MediaService> 
     setAccessibleName(QString::fromLatin1(app_name()));
     setAccessibleDescription(describe_now_playing(NowPlaying{}));
     idle.set_enabled(optional_flag(settings_, HIDE_WHEN_IDLE_KEY));
-    follow_tray_setting();
     start_worker(std::move(media));
+    // The tray's menu lists the worker's players.
+    follow_tray_setting();
 }
 
 MediaWidget::~MediaWidget() = default;

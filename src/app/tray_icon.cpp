@@ -4,7 +4,6 @@
 #include "customise_menu.h"
 #include "customise_target.h"
 
-
 namespace nowstrip {
 
 TrayIcon::TrayIcon(CustomiseTarget& target, const QIcon& image) {

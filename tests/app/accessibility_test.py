@@ -182,7 +182,8 @@ MENU = {
                    ("separator", "", None), ("menu item", "Font Family", None)],
     "Appearance": [("menu item", "Opacity", (20, 100)), ("menu item", "Change Color...", None),
                    ("menu item", "Always on Top", None),
-                   ("menu item", "Hide When Nothing Plays", None)],
+                   ("menu item", "Hide When Nothing Plays", None),
+                   ("menu item", "Tray Icon", None)],
     # No player on this bus: the automatic rule alone, heard as a choice.
     "Player": [("check box", "Automatic", None)],
 }

@@ -91,7 +91,7 @@ void TestPlayerChoice::menu_entries_and_check_marks_data() {
     QTest::addColumn<QStringList>("appearance");
 
     const QStringList switches_off{"Opacity", "Change Color...", "Always on Top",
-                                   "Hide When Nothing Plays"};
+                                   "Hide When Nothing Plays", "Tray Icon"};
     QTest::newRow("defaults") << QByteArray()
                               << QStringList{"Automatic *", "VLC media player", "rhythmbox"}
                               << switches_off;
@@ -107,8 +107,8 @@ void TestPlayerChoice::menu_entries_and_check_marks_data() {
     QTest::newRow("both switches on")
         << QByteArray(R"({"always_on_top": true, "hide_when_idle": true})")
         << QStringList{"Automatic *", "VLC media player", "rhythmbox"}
-        << QStringList{"Opacity", "Change Color...", "Always on Top *",
-                       "Hide When Nothing Plays *"};
+        << QStringList{"Opacity", "Change Color...", "Always on Top *", "Hide When Nothing Plays *",
+                       "Tray Icon"};
 }
 
 void TestPlayerChoice::menu_entries_and_check_marks() {
