@@ -216,8 +216,8 @@ void TrayIconTest::the_icon_is_there_only_when_asked_for() {
         QTRY_COMPARE_WITH_TIMEOUT(watcher.registered.size(), 1, 10000);
         MenuNode root;
         QVERIFY(read_menu(root));
-        QCOMPARE(root.labels(), (QStringList{"Show", "Player", "Hide When Nothing Plays", "",
-                                             "Quit"}));
+        QCOMPARE(root.labels(),
+                 (QStringList{"Show", "Player", "Hide When Nothing Plays", "", "Quit"}));
     } else {
         QTest::qWait(3000);
         QCOMPARE(watcher.registered, QStringList());
@@ -265,7 +265,9 @@ void TrayIconTest::the_strip_menu_turns_it_on_and_off() {
     QTest::qWait(1000);
     // From the menu on the caption: Appearance, then its fifth entry.
     const auto toggle = [] {
-        return xdotool({"mousemove", "--sync", "400", "250", "click", "3"}) &&
+        // From elsewhere: a move to where the pointer already is never ends for --sync.
+        return xdotool(
+                   {"mousemove", "0", "0", "mousemove", "--sync", "400", "250", "click", "3"}) &&
                xdotool({"key", "--delay", "100", "Down", "Down", "Down", "Right", "Down", "Down",
                         "Down", "Down", "Return"});
     };

@@ -104,7 +104,9 @@ void TestQuit::quit_ends_the_process_within_a_second() {
         QTest::qWait(2000); // the program finds the bus lost and connects again
     }
 
-    QVERIFY(xdotool({"mousemove", "--sync", "400", "450", "click", "3"}));
+    // From elsewhere: the pointer may still be there from the row before, and a move to where it
+    // already is never ends for --sync.
+    QVERIFY(xdotool({"mousemove", "0", "0", "mousemove", "--sync", "400", "450", "click", "3"}));
     QTest::qWait(500);
     QElapsedTimer quit;
     quit.start();
