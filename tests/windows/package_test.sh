@@ -191,6 +191,20 @@ second_start() {
   [ $rc = 0 ] || sed 's/^/   | /' "$tmp/second.log"
   [ $rc = 0 ]
 }
+# one_strip: exactly one visible window named nowstrip within 5 s.
+one_strip() {
+  local count i
+  for i in $(seq 0 49); do
+    count=$(xdotool search --onlyvisible --name '^nowstrip$' 2>/dev/null | wc -l)
+    if [ "$count" = 1 ]; then
+      [ "$i" = 0 ] || echo "   after about $((i * 100)) ms"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "   visible strips: $count"
+  return 1
+}
 # strip_ends: the running strip's process ends with 0 within 20 s.
 strip_ends() {
   local rc
@@ -209,8 +223,9 @@ if start_strip "$exe" "${session[@]}"; then
   pass "the window opens ($start_ms ms)"
   wait_for_words 15 Marble Harbour >/dev/null
   check "a second start hands over to the running strip and ends with 0" second_start
-  check "  one strip is on screen" \
-    test "$(xdotool search --onlyvisible --name '^nowstrip$' 2>/dev/null | wc -l)" = 1
+  # The second start has ended, so it left no strip of its own; the running one may still be
+  # coming forward (under Wine it can be unmapped for a moment while its flags change).
+  check "  one strip is on screen" one_strip
   check "nowstrip.exe --quit ends with 0" second_start --quit
   check "  and so does the running strip" strip_ends
   end_strip
