@@ -3,6 +3,7 @@
 #include "marquee_label.h"
 #include "media_widget.h"
 #include "private_bus.h"
+#include "required_tools.h"
 #include "shadow_button.h"
 #include "x_tools.h"
 
@@ -17,10 +18,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QtTest>
 
-#include <cstdio>
 #include <fstream>
 #include <unistd.h>
 
@@ -235,13 +234,8 @@ void PlayerPinXvfbTest::always_on_top_keeps_the_window_in_place() {
 }
 
 int main(int argc, char* argv[]) {
-    for (const auto& tool : TOOLS) {
-        if (QStandardPaths::findExecutable(tool).isEmpty()) {
-            std::fprintf(stderr, "%s is not installed (scripts/setup.sh --tests)\n",
-                         qPrintable(tool));
-            return qgetenv("CI") == "true" ? 1 : 77;
-        }
-    }
+    if (const int code = missing_tools_exit_code(TOOLS))
+        return code;
     QApplication app(argc, argv);
     PlayerPinXvfbTest test;
     return QTest::qExec(&test, argc, argv);

@@ -2,6 +2,7 @@
 // test's own on a private session bus takes the icon's registration, and its menu is read and
 // clicked over D-Bus (com.canonical.dbusmenu) as a panel does.
 #include "private_bus.h"
+#include "required_tools.h"
 #include "x_tools.h"
 
 #include <QDBusArgument>
@@ -14,11 +15,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cstdio>
 #include <memory>
 
 using namespace nowstrip::testing;
@@ -284,12 +283,8 @@ void TrayIconTest::the_strip_menu_turns_it_on_and_off() {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    for (const char* tool : {"dbus-daemon", "xdotool"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-            std::fprintf(stderr, "%s is not installed (scripts/setup.sh --tests)\n", tool);
-            return qgetenv("CI") == "true" ? 1 : 77;
-        }
-    }
+    if (const int code = missing_tools_exit_code({"dbus-daemon", "xdotool"}))
+        return code;
     TrayIconTest test;
     return QTest::qExec(&test, argc, argv);
 }

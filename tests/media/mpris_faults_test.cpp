@@ -1,14 +1,13 @@
 #include "media_worker.h"
 #include "mpris_media_service.h"
 #include "private_bus.h"
+#include "required_tools.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <unistd.h>
 
@@ -503,10 +502,8 @@ void TestMprisFaults::pin_follows_an_instance_restart() {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) {
-        std::fprintf(stderr, "dbus-daemon is not installed (scripts/setup.sh --tests)\n");
-        return qgetenv("CI") == "true" ? 1 : 77;
-    }
+    if (const int code = missing_tools_exit_code({"dbus-daemon"}))
+        return code;
     TestMprisFaults test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,17 +1,16 @@
 #include "media_worker.h"
 #include "platform_media_service.h"
 #include "private_bus.h"
+#include "required_tools.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <algorithm>
-#include <cstdio>
 #include <unistd.h>
 
 using namespace nowstrip;
@@ -200,13 +199,8 @@ void TestMprisPlayers::exited_player_leaves_the_next_tick() {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    for (const auto& tool : TOOLS) {
-        if (QStandardPaths::findExecutable(tool).isEmpty()) {
-            std::fprintf(stderr, "%s is not installed (scripts/setup.sh --tests)\n",
-                         qPrintable(tool));
-            return qgetenv("CI") == "true" ? 1 : 77;
-        }
-    }
+    if (const int code = missing_tools_exit_code(TOOLS))
+        return code;
     TestMprisPlayers test;
     return QTest::qExec(&test, argc, argv);
 }

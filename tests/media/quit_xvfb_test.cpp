@@ -1,15 +1,13 @@
 // Quit from the menu of the real program, under a real X server, ends the process within a second
 // whatever the session bus and the players do.
 #include "private_bus.h"
+#include "required_tools.h"
 #include "x_tools.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <cstdio>
 
 using namespace nowstrip::testing;
 
@@ -127,12 +125,8 @@ void TestQuit::quit_ends_the_process_within_a_second() {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    for (const char* tool : {"dbus-daemon", "xdotool"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-            std::fprintf(stderr, "%s is not installed (scripts/setup.sh --tests)\n", tool);
-            return qgetenv("CI") == "true" ? 1 : 77;
-        }
-    }
+    if (const int code = missing_tools_exit_code({"dbus-daemon", "xdotool"}))
+        return code;
     TestQuit test;
     return QTest::qExec(&test, argc, argv);
 }
