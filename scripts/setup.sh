@@ -9,7 +9,8 @@ set -euo pipefail
 
 # make: cmake only recommends it, and its default generator needs it.
 # libqt6svg6: the SVG icon engine and image plugin that draw the window's icon.
-pkgs=(cmake make g++ qt6-base-dev nlohmann-json3-dev libqt6svg6)
+# libxcb-shape0-dev: where the strip takes the mouse on X11, without cutting what it draws.
+pkgs=(cmake make g++ qt6-base-dev nlohmann-json3-dev libqt6svg6 libxcb-shape0-dev)
 if [ "${1:-}" = "--tests" ]; then
   # fonts-dejavu-extra brings a light face without Hebrew, which the artist row's tests need.
   # file: cpack's Debian generator runs it on the binary before dpkg-shlibdeps.

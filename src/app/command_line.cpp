@@ -2,6 +2,7 @@
 
 #include "app_identity.h"
 
+#include <array>
 #include <cstdio>
 #include <string_view>
 
@@ -11,23 +12,125 @@
 
 namespace nowstrip {
 
-StartRequest start_request(int argc, char* argv[]) {
+namespace {
+
+// The toolkit's options, as QGuiApplication and QApplication read them; a session manager
+// restarts a program with -session.
+constexpr std::array<std::string_view, 13> TOOLKIT_OPTIONS_WITH_VALUE = {"platform",
+                                                                         "platformpluginpath",
+                                                                         "platformtheme",
+                                                                         "plugin",
+                                                                         "display",
+                                                                         "style",
+                                                                         "stylesheet",
+                                                                         "session",
+                                                                         "qwindowgeometry",
+                                                                         "qwindowtitle",
+                                                                         "qwindowicon",
+                                                                         "name",
+                                                                         "title"};
+constexpr std::array<std::string_view, 4> TOOLKIT_FLAGS = {"reverse", "nograb", "dograb", "sync"};
+
+template <std::size_t N>
+bool listed(const std::array<std::string_view, N>& names, std::string_view name) {
+    for (const std::string_view known : names)
+        if (known == name)
+            return true;
+    return false;
+}
+
+// The option's bare name: "-style", "--style" and "-style=x" are all "style".
+std::string_view bare_name(std::string_view arg) {
+    arg.remove_prefix(arg.starts_with("--") ? 2 : 1);
+    return arg.substr(0, arg.find('='));
+}
+
+StartRequest own_request(std::string_view arg) {
+    if (arg == "--help" || arg == "-h")
+        return StartRequest::help;
+    if (arg == "--version")
+        return StartRequest::version;
+    if (arg == "--quit")
+        return StartRequest::quit;
+    return StartRequest::wrong;
+}
+
+std::string option_of(StartRequest request) {
+    switch (request) {
+    case StartRequest::help:
+        return "--help";
+    case StartRequest::version:
+        return "--version";
+    case StartRequest::quit:
+        return "--quit";
+    case StartRequest::show:
+    case StartRequest::wrong:
+        break;
+    }
+    return {};
+}
+
+#ifdef _WIN32
+// Borrows the console of the program that started this one; false when there is none.
+bool attach_console() {
+    static const bool attached = AttachConsole(ATTACH_PARENT_PROCESS) &&
+                                 std::freopen("CONOUT$", "w", stdout) &&
+                                 std::freopen("CONOUT$", "w", stderr);
+    return attached;
+}
+
+void show_box(const std::string& text, UINT icon) {
+    const std::string title = app_name();
+    MessageBoxA(nullptr, text.c_str(), title.c_str(), MB_OK | icon);
+}
+#endif
+
+void write(std::FILE* stream, const std::string& text) {
+    std::fputs(text.c_str(), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+StartRequest start_request(int argc, char* argv[], std::string* problem) {
+    auto refuse = [problem](const std::string& why) {
+        if (problem)
+            *problem = why;
+        return StartRequest::wrong;
+    };
+    StartRequest request = StartRequest::show;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h")
-            return StartRequest::help;
-        if (arg == "--version")
-            return StartRequest::version;
-        if (arg == "--quit")
-            return StartRequest::quit;
+        const StartRequest own = own_request(arg);
+        if (own != StartRequest::wrong) {
+            if (request != StartRequest::show && request != own)
+                return refuse(option_of(request) + " and " + option_of(own) +
+                              " cannot go together");
+            request = own;
+            continue;
+        }
+        if (!arg.starts_with('-') || arg.size() < 2)
+            return refuse("unexpected argument: " + std::string(arg));
+        const std::string_view name = bare_name(arg);
+        if (listed(TOOLKIT_FLAGS, name))
+            continue;
+        if (listed(TOOLKIT_OPTIONS_WITH_VALUE, name)) {
+            if (arg.find('=') == std::string_view::npos && ++i >= argc)
+                return refuse(std::string(arg) + " needs a value");
+            continue;
+        }
+        return refuse("unknown option: " + std::string(arg));
     }
-    return StartRequest::show;
+    return request;
+}
+
+std::string usage_line() {
+    return "Usage: " + std::string(app_name()) + " [--quit | --help | --version]\n";
 }
 
 std::string help_text() {
     const std::string name = app_name();
-    return "Usage: " + name +
-           " [--quit | --help | --version]\n"
+    return usage_line() +
            "Shows what the media player is playing in a strip on the desktop.\n"
            "One strip runs per settings file: starting " +
            name +
@@ -43,12 +146,25 @@ std::string version_text() {
 
 void print(const std::string& text) {
 #ifdef _WIN32
-    // A GUI program has no console of its own; borrow the one it was started from, if any.
-    if (AttachConsole(ATTACH_PARENT_PROCESS))
-        std::freopen("CONOUT$", "w", stdout);
+    if (!attach_console()) {
+        show_box(text, MB_ICONINFORMATION);
+        return;
+    }
 #endif
-    std::fputs(text.c_str(), stdout);
-    std::fflush(stdout);
+    write(stdout, text);
+}
+
+void print_error(const std::string& text, bool or_box) {
+#ifdef _WIN32
+    if (!attach_console()) {
+        if (or_box)
+            show_box(text, MB_ICONWARNING);
+        return;
+    }
+#else
+    (void)or_box;
+#endif
+    write(stderr, text);
 }
 
 } // namespace nowstrip

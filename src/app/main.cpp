@@ -9,9 +9,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 int main(int argc, char* argv[]) {
-    const auto request = nowstrip::start_request(argc, argv);
+    std::string problem;
+    const auto request = nowstrip::start_request(argc, argv, &problem);
+    if (request == nowstrip::StartRequest::wrong) {
+        nowstrip::print_error(nowstrip::app_name() + std::string(": ") + problem + "\n" +
+                                  nowstrip::usage_line(),
+                              true);
+        return 2;
+    }
     if (request == nowstrip::StartRequest::help || request == nowstrip::StartRequest::version) {
         nowstrip::print(request == nowstrip::StartRequest::help ? nowstrip::help_text()
                                                                 : nowstrip::version_text());
@@ -28,7 +36,7 @@ int main(int argc, char* argv[]) {
     if (instance.hand_over(quit ? "quit" : "show"))
         return 0;
     if (quit) {
-        std::fputs("No strip is running for this settings file.\n", stderr);
+        nowstrip::print_error("No strip is running for this settings file.\n");
         return 1;
     }
     if (!instance.serve()) {

@@ -7,6 +7,7 @@
 #include "customise_menu.h"
 #include "font_discovery.h"
 #include "marquee_label.h"
+#include "native_window.h"
 #include "program_media_service.h"
 #include "screen_placement.h"
 #include "settings_file.h"
@@ -130,6 +131,7 @@ void MediaWidget::init_ui() {
     btn_layout_->setAlignment(Qt::AlignRight);
     btn_prev_ = new ShadowButton(QStringLiteral("PREV"));
     btn_play_ = new ShadowButton(QStringLiteral("PLAY"));
+    btn_play_->fit_texts({QStringLiteral("PLAY"), QStringLiteral("PAUSE")});
     btn_next_ = new ShadowButton(QStringLiteral("NEXT"));
     connect(btn_prev_, &QPushButton::clicked, this,
             [this] { worker_->send_command(QStringLiteral("prev")); });
@@ -160,6 +162,9 @@ void MediaWidget::init_ui() {
     right_layout_->addStretch();
     layout->addWidget(right_);
     right_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    for (QWidget* part : std::initializer_list<QWidget*>{left_, lbl_status_, btn_box_, line_,
+                                                         right_, lbl_artist_, lbl_title_})
+        part->installEventFilter(this);
 
     // The stored height is carried in the file only; the strip is always this high.
     resize(setting_int(settings_, "width"), HEIGHT);
@@ -250,9 +255,23 @@ void MediaWidget::update_mouse_region() {
     region_pending = true;
     QTimer::singleShot(0, this, [this] {
         region_pending = false;
-        layout()->activate();
-        setMask(mouse_region());
+        // The rows stand in a layout of their own, which the window's does not settle.
+        for (QLayout* nested :
+             std::initializer_list<QLayout*>{layout(), left_layout_, btn_layout_, right_layout_})
+            nested->activate();
+        const QRegion region = mouse_region();
+        if (region == input_region)
+            return;
+        input_region = region;
+        set_input_region(*this, region);
     });
+}
+
+bool MediaWidget::eventFilter(QObject* watched, QEvent* event) {
+    // A part that moves or changes size moves where the strip takes the mouse.
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        update_mouse_region();
+    return QWidget::eventFilter(watched, event);
 }
 
 void MediaWidget::apply_style() {
@@ -332,8 +351,12 @@ void MediaWidget::mouseReleaseEvent(QMouseEvent*) {
 bool MediaWidget::event(QEvent* event) {
     const bool handled = QWidget::event(event);
     // The parts stand where the layout put them only once it has run, and on screen.
-    if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest)
+    if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest ||
+        event->type() == QEvent::ScreenChangeInternal)
         update_mouse_region();
+    // Before the window is mapped, which is when a window manager reads it.
+    if (event->type() == QEvent::Show)
+        keep_off_task_list(*this);
     // A reparenting window manager can report the window at its frame's origin (0,0) just after
     // it is shown; the toolkit would then resize or re-show it there. Where the strip was put is
     // asserted once, which corrects what the toolkit believes without fighting a manager that
@@ -366,7 +389,7 @@ void MediaWidget::paintEvent(QPaintEvent*) {
     // A translucent window there takes the mouse only on painted pixels: its parts and the resize
     // edge are painted at an alpha nobody sees.
     QPainter painter(this);
-    painter.setClipRegion(mouse_region());
+    painter.setClipRegion(input_region);
     painter.fillRect(rect(), QColor(0, 0, 0, 1));
 #endif
 }
@@ -436,7 +459,7 @@ void MediaWidget::follow_tray_setting() {
     // thread.
     tray_missing_ = !QSystemTrayIcon::isSystemTrayAvailable();
     if (!tray_missing_)
-        tray = std::make_unique<TrayIcon>(static_cast<CustomiseTarget&>(*this), windowIcon());
+        tray = std::make_unique<TrayIcon>(static_cast<CustomiseTarget&>(*this), tray_icon_image());
 }
 
 } // namespace nowstrip

@@ -7,6 +7,7 @@
 #include "settings_record.h"
 #include "window_drag.h"
 
+#include <QRegion>
 #include <QStringList>
 #include <QWidget>
 
@@ -16,7 +17,6 @@
 
 class QFrame;
 class QHBoxLayout;
-class QRegion;
 class QVBoxLayout;
 
 namespace nowstrip {
@@ -92,6 +92,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void load_settings();
@@ -125,6 +126,8 @@ private:
     // lags behind the window manager just after the window is shown or moved.
     QPoint placed;
     bool region_pending = false;
+    // Where the window takes the mouse now.
+    QRegion input_region;
     // Where the window was put has been asserted once against a report that differs.
     bool asserted = false;
     WindowDrag drag;

@@ -10,15 +10,16 @@ ChoiceMenu::ChoiceMenu(const QString& title, QWidget* parent)
     setToolTipsVisible(true);
 }
 
-QAction* ChoiceMenu::add_choice(const QString& name, bool checked) {
+QAction* ChoiceMenu::add_choice(const QString& name, bool checked, const QString& note) {
     const QFontMetrics metrics = fontMetrics();
     const QString shown =
         metrics.elidedText(name, Qt::ElideRight, NAME_ROOM * metrics.averageCharWidth());
     // A lone "&" would mark a mnemonic and vanish from the shown name.
-    auto* entry = new QAction(QString(shown).replace(QLatin1Char('&'), QLatin1String("&&")), this);
+    auto* entry =
+        new QAction(QString(shown + note).replace(QLatin1Char('&'), QLatin1String("&&")), this);
     entry->setData(name);
     if (shown != name)
-        entry->setToolTip(name);
+        entry->setToolTip(name + note);
     entry->setCheckable(true);
     entry->setChecked(checked);
     addAction(entry);

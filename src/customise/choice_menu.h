@@ -16,8 +16,9 @@ public:
     ChoiceMenu(const QString& title, QWidget* parent);
 
     // Appends an entry showing `name` as it is (an "&" marks no mnemonic), cut short with an
-    // ellipsis beyond NAME_ROOM; pointing at a cut entry shows the whole name.
-    QAction* add_choice(const QString& name, bool checked);
+    // ellipsis beyond NAME_ROOM, then `note`, never cut; pointing at a cut entry shows the whole
+    // name.
+    QAction* add_choice(const QString& name, bool checked, const QString& note = {});
 
     // The whole name a choice was added with.
     static QString name_of(const QAction* entry);

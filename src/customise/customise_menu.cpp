@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -22,10 +24,11 @@ namespace nowstrip {
 
 namespace {
 
+// Square: a menu is an opaque window, and rounded corners would leave its dark square corners
+// showing around them.
 const QString MENU_STYLE = QStringLiteral("QMenu {\n"
                                           "    background-color: #1a1a1a;\n"
                                           "    border: 1px solid #444;\n"
-                                          "    border-radius: 8px;\n"
                                           "    padding: 5px;\n"
                                           "}\n"
                                           "QMenu::item {\n"
@@ -97,13 +100,21 @@ void add_setting_row(QMenu* menu, CustomiseTarget& target, const QString& label,
         [&target] { target.save(); });
 }
 
+// What the menu adds to a family this system does not have: the family the strip is drawn in
+// instead.
+QString family_note(const QString& family) {
+    if (family_installed(family))
+        return {};
+    return QStringLiteral(" (not installed, shows %1)").arg(QFontInfo(QFont(family)).family());
+}
+
 void add_families(QMenu* menu, CustomiseTarget& target) {
     auto* families = new ChoiceMenu(QStringLiteral("Font Family"), menu);
     menu->addMenu(families);
     const QString current = setting_text(target.settings(), "font");
     const QStringList listed = menu_family_order(target.loaded_fonts());
     for (const QString& family : listed) {
-        QAction* entry = families->add_choice(family, family == current);
+        QAction* entry = families->add_choice(family, family == current, family_note(family));
         QObject::connect(entry, &QAction::triggered, target.strip(),
                          [&target, family] { target.upd_set("font", family.toStdString(), true); });
     }
@@ -112,7 +123,7 @@ void add_families(QMenu* menu, CustomiseTarget& target) {
     const bool in_use = !current.isEmpty() && !listed.contains(current);
     QAction* other = families->add_choice(in_use ? QStringLiteral("Other Font (%1)...").arg(current)
                                                  : QStringLiteral("Other Font..."),
-                                          in_use);
+                                          in_use, in_use ? family_note(current) : QString());
     QObject::connect(other, &QAction::triggered, target.strip(), [&target] {
         const QString now = setting_text(target.settings(), "font");
         if (const std::optional<QString> family = ask_family(target.strip(), now))
@@ -133,8 +144,11 @@ void add_players(QMenu* menu, CustomiseTarget& target) {
     if (pinned && std::none_of(entries.begin(), entries.end(),
                                [&](const PlayerEntry& entry) { return entry.app_id == *pinned; }))
         entries.push_back({*pinned, *pinned});
-    for (const PlayerEntry& player : entries) {
-        QAction* entry = players->add_choice(player.name, pinned && player.app_id == *pinned);
+    const QStringList labels = player_labels(entries);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const PlayerEntry& player = entries[i];
+        QAction* entry = players->add_choice(labels[static_cast<qsizetype>(i)],
+                                             pinned && player.app_id == *pinned);
         QObject::connect(entry, &QAction::triggered, target.strip(),
                          [&target, id = player.app_id] { target.choose_player(id); });
     }
@@ -173,6 +187,28 @@ void add_quit(QMenu* menu, QObject* context) {
 }
 
 } // namespace
+
+bool family_installed(const QString& family) {
+    const QStringList installed = QFontDatabase::families();
+    return installed.contains(family, Qt::CaseInsensitive);
+}
+
+QStringList player_labels(const std::vector<PlayerEntry>& players) {
+    // Two copies of one program name themselves alike: numbered in the order they started.
+    QStringList labels;
+    for (const PlayerEntry& player : players) {
+        const auto same = [&player](const PlayerEntry& other) {
+            return other.name == player.name;
+        };
+        if (std::count_if(players.begin(), players.end(), same) < 2) {
+            labels << player.name;
+            continue;
+        }
+        const auto before = std::count_if(players.begin(), players.begin() + labels.size(), same);
+        labels << QStringLiteral("%1 (%2)").arg(player.name).arg(before + 1);
+    }
+    return labels;
+}
 
 int slider_position(double value, int lowest, int highest) {
     // Clamping before the cast keeps huge stored values defined; it gives the same position as

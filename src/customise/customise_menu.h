@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class QMenu;
 
 namespace nowstrip {
 
 class CustomiseTarget;
+struct PlayerEntry;
 
 // Setting rows map a real setting to whole slider positions through this factor.
 inline constexpr double SLIDER_FACTOR = 100.0;
@@ -21,6 +24,13 @@ int slider_position(double value, int lowest, int highest);
 void add_slider(QMenu* menu, const QString& label, int lowest, int highest, double value,
                 const std::function<void(double value, bool commit)>& on_change,
                 const std::function<void()>& commit);
+
+// Whether the system can draw this family itself, rather than another in its place.
+bool family_installed(const QString& family);
+
+// What the Player submenus show for these players, in the same order: their names, with players
+// that share a name told apart.
+QStringList player_labels(const std::vector<PlayerEntry>& players);
 
 // The right-click menu, built from the target's settings, families and players of this moment.
 // The caller shows it and owns it (it is a child of target.strip()).

@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
+#include <QStyleOptionButton>
 
 namespace nowstrip {
 
@@ -29,6 +30,28 @@ ShadowButton::ShadowButton(const QString& text, QWidget* parent)
 
 bool ShadowButton::shows_focus_mark() const {
     return keyboard_focus && hasFocus();
+}
+
+void ShadowButton::fit_texts(const QStringList& texts) {
+    fitted_texts = texts;
+    updateGeometry();
+}
+
+// What the style gives a button showing `label`, as QPushButton works it out for its own text.
+QSize ShadowButton::hint_for(const QString& label) const {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text = label;
+    const QSize text = fontMetrics().size(Qt::TextShowMnemonic, label);
+    option.rect.setSize(text);
+    return style()->sizeFromContents(QStyle::CT_PushButton, &option, text, this);
+}
+
+QSize ShadowButton::sizeHint() const {
+    QSize hint = QPushButton::sizeHint();
+    for (const QString& fitted : fitted_texts)
+        hint = hint.expandedTo(hint_for(fitted));
+    return hint;
 }
 
 void ShadowButton::focusInEvent(QFocusEvent* event) {

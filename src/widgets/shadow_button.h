@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPushButton>
+#include <QStringList>
 
 namespace nowstrip {
 
@@ -15,6 +16,11 @@ public:
 
     // Whether the keyboard focus mark is drawn now.
     bool shows_focus_mark() const;
+    // The button is as wide as the widest of these texts whichever it shows, so a change of
+    // label moves nothing beside it.
+    void fit_texts(const QStringList& texts);
+
+    QSize sizeHint() const override;
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -22,7 +28,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QSize hint_for(const QString& label) const;
+
     bool keyboard_focus = false;
+    QStringList fitted_texts;
 };
 
 } // namespace nowstrip

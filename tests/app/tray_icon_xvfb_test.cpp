@@ -153,6 +153,38 @@ private:
     QString menu_path;
 };
 
+// The icon's pictures as the item hands them to a panel, by size: the box of their opaque pixels.
+QMap<int, QRect> icon_pictures(const QString& item) {
+    const QDBusMessage reply =
+        call(item, QStringLiteral("/StatusNotifierItem"),
+             QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+             {QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("IconPixmap")});
+    QMap<int, QRect> pictures;
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return pictures;
+    const auto images = qvariant_cast<QDBusArgument>(
+        qvariant_cast<QDBusVariant>(reply.arguments().value(0)).variant());
+    images.beginArray();
+    while (!images.atEnd()) {
+        int width = 0;
+        int height = 0;
+        QByteArray argb;
+        images.beginStructure();
+        images >> width >> height >> argb;
+        images.endStructure();
+        if (width != height || argb.size() != width * height * 4)
+            continue;
+        QRect ink;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (static_cast<unsigned char>(argb[(y * width + x) * 4]) > 128)
+                    ink |= QRect(x, y, 1, 1);
+        pictures.insert(width, ink);
+    }
+    images.endArray();
+    return pictures;
+}
+
 void TrayIconTest::initTestCase() {
     QVERIFY2(bus.start(), qPrintable(bus.error()));
     QDBusConnection connection = QDBusConnection::sessionBus();
@@ -217,6 +249,18 @@ void TrayIconTest::the_icon_is_there_only_when_asked_for() {
         QVERIFY(read_menu(root));
         QCOMPARE(root.labels(),
                  (QStringList{"Show", "Player", "Hide When Nothing Plays", "", "Quit"}));
+        // The picture a panel draws: square, and filling the slot at each usual size.
+        const QMap<int, QRect> drawn = icon_pictures(watcher.registered.constLast());
+        for (const int size : {16, 22, 24, 32}) {
+            QVERIFY2(drawn.contains(size),
+                     qPrintable(QStringLiteral("no %1 px picture").arg(size)));
+            const QRect ink = drawn.value(size);
+            QVERIFY2(ink.width() >= size - 1 && ink.height() >= size - 1,
+                     qPrintable(QStringLiteral("%1 px: drawn %2 x %3")
+                                    .arg(size)
+                                    .arg(ink.width())
+                                    .arg(ink.height())));
+        }
     } else {
         QTest::qWait(3000);
         QCOMPARE(watcher.registered, QStringList());

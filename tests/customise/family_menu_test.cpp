@@ -1,4 +1,5 @@
 // The Font Family submenu, built for a window that stands in for the strip.
+#include "choice_menu.h"
 #include "customise_menu.h"
 #include "customise_target.h"
 #include "menu_accessibility.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QFontComboBox>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QTimer>
 #include <QtTest>
@@ -27,6 +30,8 @@ private Q_SLOTS:
     void initTestCase();
     void family_list_order_and_check_mark_data();
     void family_list_order_and_check_mark();
+    void a_missing_family_says_what_is_drawn_data();
+    void a_missing_family_says_what_is_drawn();
     void other_font_commits_the_chosen_family_data();
     void other_font_commits_the_chosen_family();
 };
@@ -94,9 +99,10 @@ void FamilyMenuTest::family_list_order_and_check_mark() {
         QAccessibleInterface* families_iface = QAccessible::queryAccessibleInterface(families);
         for (QAction* action : families->actions()) {
             QVERIFY(action->isCheckable());
-            texts << action->text();
+            // The family's own name; what the entry adds to it is checked below.
+            texts << ChoiceMenu::name_of(action).replace(QLatin1Char('&'), QLatin1String("&&"));
             if (action->isChecked())
-                marked << action->text();
+                marked << texts.last();
             // Heard as a check box, checked or not, in its place under Font Family.
             QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(action);
             QCOMPARE(heard->role(), QAccessible::CheckBox);
@@ -107,6 +113,42 @@ void FamilyMenuTest::family_list_order_and_check_mark() {
         QCOMPARE(texts, shown);
         QCOMPARE(marked, checked.isEmpty() ? QStringList() : QStringList{checked});
     }
+}
+
+void FamilyMenuTest::a_missing_family_says_what_is_drawn_data() {
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<QString>("entry"); // its index from the end of the submenu
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("listed, not installed") << "Segoe UI"
+                                           << "Segoe UI" << false;
+    QTest::newRow("listed, installed") << "DejaVu Sans"
+                                       << "DejaVu Sans" << true;
+    QTest::newRow("chosen as another font, not installed")
+        << "Comic Nowhere"
+        << "Other Font (Comic Nowhere)..." << false;
+}
+
+void FamilyMenuTest::a_missing_family_says_what_is_drawn() {
+    QFETCH(QString, font);
+    QFETCH(QString, entry);
+    QFETCH(bool, installed);
+    if (!QFontDatabase::families().contains(QStringLiteral("DejaVu Sans")))
+        QSKIP("fonts-dejavu-core is not installed (scripts/setup.sh --tests)");
+    StandInTarget target;
+    target.families = {"Segoe UI", "Arial", "DejaVu Sans"};
+    target.record["font"] = font.toStdString();
+    const std::unique_ptr<QMenu> menu(build_customise_menu(target));
+    QAction* shown = nullptr;
+    for (QAction* action : submenu(submenu(menu.get(), "Typography"), "Font Family")->actions())
+        if (ChoiceMenu::name_of(action) == entry)
+            shown = action;
+    QVERIFY(shown);
+    QVERIFY(shown->isChecked());
+    // What the strip is drawn in instead, as this system resolves the family.
+    const QString drawn = QFontInfo(QFont(font)).family();
+    QVERIFY(drawn != font);
+    QCOMPARE(shown->text(),
+             installed ? entry : entry + QStringLiteral(" (not installed, shows %1)").arg(drawn));
 }
 
 void FamilyMenuTest::other_font_commits_the_chosen_family_data() {
@@ -156,6 +198,7 @@ void FamilyMenuTest::other_font_commits_the_chosen_family() {
     QAction* other = submenu(submenu(menu.get(), "Typography"), "Font Family")->actions().last();
 
     bool asked = false;
+    bool labelled = false;
     QString title;
     QString opened;
     int offered = -1;
@@ -165,6 +208,9 @@ void FamilyMenuTest::other_font_commits_the_chosen_family() {
             return;
         asked = dialog->isModal();
         title = dialog->windowTitle();
+        auto* label = dialog->findChild<QLabel*>();
+        labelled = label && !label->text().isEmpty() &&
+                   label->buddy() == dialog->findChild<QFontComboBox*>();
         if (auto* box = dialog->findChild<QFontComboBox*>()) {
             opened = box->currentText();
             offered = box->findText(pick.isEmpty() ? opened : pick);
@@ -179,6 +225,7 @@ void FamilyMenuTest::other_font_commits_the_chosen_family() {
 
     QVERIFY(asked);
     QCOMPARE(title, QStringLiteral("Other Font"));
+    QVERIFY2(labelled, "the family list has no label naming it");
     if (!opens_at.isEmpty())
         QCOMPARE(opened, opens_at);
     QVERIFY2(offered >= 0, qPrintable(pick));

@@ -42,6 +42,8 @@ private Q_SLOTS:
     void long_names_cut_short_and_heard_whole();
     void submenu_width_bounded_data();
     void submenu_width_bounded();
+    void players_of_one_program_told_apart_data();
+    void players_of_one_program_told_apart();
 };
 
 void PlayerMenuTest::initTestCase() {
@@ -137,6 +139,46 @@ void PlayerMenuTest::submenu_width_bounded() {
     const int bound = reference->sizeHint().width() + name_room(tested);
     QVERIFY2(width <= bound,
              qPrintable(QStringLiteral("%1 px, bound %2 px").arg(width).arg(bound)));
+}
+
+void PlayerMenuTest::players_of_one_program_told_apart_data() {
+    QTest::addColumn<QStringList>("names"); // each running player's name, in join order
+    QTest::addColumn<QString>("pinned");
+    QTest::addColumn<QStringList>("shown"); // after Automatic
+    QTest::addColumn<QString>("checked");
+    QTest::newRow("different programs") << QStringList{"VLC media player", "Audacious"} << ""
+                                        << QStringList{"VLC media player", "Audacious"} << "";
+    QTest::newRow("two of one program")
+        << QStringList{"VLC media player", "VLC media player"} << "id1"
+        << QStringList{"VLC media player (1)", "VLC media player (2)"} << "VLC media player (2)";
+    QTest::newRow("two of one among others")
+        << QStringList{"VLC media player", "Audacious", "VLC media player"} << ""
+        << QStringList{"VLC media player (1)", "Audacious", "VLC media player (2)"} << "Automatic";
+    QTest::newRow("a pinned player not running, beside one of the same name")
+        << QStringList{"VLC media player"} << "vlc.instance9"
+        << QStringList{"VLC media player", "vlc.instance9"} << "vlc.instance9";
+}
+
+void PlayerMenuTest::players_of_one_program_told_apart() {
+    QFETCH(QStringList, names);
+    QFETCH(QString, pinned);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, checked);
+    StandInTarget target;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        target.running.push_back({QStringLiteral("id%1").arg(i), names[i]});
+    if (!pinned.isEmpty())
+        target.record["player"] = pinned.toStdString();
+    const std::unique_ptr<QMenu> menu(build_customise_menu(target));
+    QStringList texts;
+    QStringList marked;
+    for (QAction* action : player_menu(menu.get())->actions()) {
+        texts << action->text();
+        if (action->isChecked())
+            marked << action->text();
+    }
+    QCOMPARE(texts, QStringList{"Automatic"} + shown);
+    QCOMPARE(marked, QStringList{checked.isEmpty() ? "Automatic" : checked});
 }
 
 QTEST_MAIN(PlayerMenuTest)

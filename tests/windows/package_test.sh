@@ -7,6 +7,7 @@
 #    settings.json says, frameless; the session's artist and title are read off the screen; a
 #    click on PAUSE reaches the session; a drag rewrites settings.json with the bytes the Linux
 #    build writes for the same record; the right-click menu opens and Quit ends the process;
+#  - the first look, over three starts: the whole artist and title, read once;
 #  - its desktop manners: the keyboard stays with the window that had it; beside the text the
 #    strip takes no mouse (a drag moves nothing, a right-click opens no menu), its right edge
 #    widens it; a second start hands over to the running strip and ends, --quit ends the strip,
@@ -172,6 +173,24 @@ else
 fi
 kill "$holder_pid" 2>/dev/null
 wait "$holder_pid" 2>/dev/null
+
+echo "== from the zip, the first look: the whole artist and title at every start"
+# Read once, at a moment a person would look, not waited for: a fault that cuts the text comes
+# and goes with the timing of a start.
+for n in 1 2 3; do
+  if start_strip "$exe" "${session[@]}"; then
+    sleep 2
+    read_screen
+    missing=""
+    for w in Marble Harbour Quiet Lanterns PAUSE; do grep -q "^$w " <<<"$words" || missing+=" $w"; done
+    check "start $n: the whole artist and title at first look (missing:${missing:- nothing})" \
+      test -z "$missing"
+    timeout 20 wine "$exe" --quit >/dev/null 2>&1
+    end_strip
+  else
+    fail "start $n: the window opens"
+  fi
+done
 
 echo "== from the zip, one strip per settings file"
 # A GUI program: what it prints reaches the console it was started from, here Wine's standard
