@@ -33,8 +33,8 @@ void CommandLineTest::reads_what_a_start_asks_data() {
         << R::show << "";
     QTest::newRow("the toolkit's own flag, then --quit")
         << QStringList{"-reverse", "--quit"} << R::quit << "";
-    QTest::newRow("an unknown option") << QStringList{"--bogus"} << R::wrong
-                                       << "unknown option: --bogus";
+    QTest::newRow("an unknown option")
+        << QStringList{"--bogus"} << R::wrong << "unknown option: --bogus";
     QTest::newRow("-v") << QStringList{"-v"} << R::wrong << "unknown option: -v";
     QTest::newRow("an unknown option after a known one")
         << QStringList{"--version", "--verbose"} << R::wrong << "unknown option: --verbose";
@@ -43,8 +43,8 @@ void CommandLineTest::reads_what_a_start_asks_data() {
                                       << "--quit and --version cannot go together";
     QTest::newRow("--version --quit") << QStringList{"--version", "--quit"} << R::wrong
                                       << "--version and --quit cannot go together";
-    QTest::newRow("--help --quit") << QStringList{"--help", "--quit"} << R::wrong
-                                   << "--help and --quit cannot go together";
+    QTest::newRow("--help --quit")
+        << QStringList{"--help", "--quit"} << R::wrong << "--help and --quit cannot go together";
     QTest::newRow("a toolkit option without its value")
         << QStringList{"-platform"} << R::wrong << "-platform needs a value";
 }

@@ -27,7 +27,8 @@ constexpr int INK = 170;
 // spacing, at scale 1.
 constexpr int SLACK = 6;
 
-const QString HEBREW = QString::fromUtf8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d");
+const QString HEBREW =
+    QString::fromUtf8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d");
 const QString LONG_TITLE =
     QStringLiteral("A title far too long for the strip, which has to scroll sideways to be read");
 
@@ -45,8 +46,9 @@ bool bright(QRgb pixel) {
 
 // The strip as the X server shows it, composited.
 QImage screenshot(const QRect& rect) {
-    return QGuiApplication::primaryScreen()->grabWindow(0, rect.x(), rect.y(), rect.width(),
-                                                        rect.height()).toImage();
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height())
+        .toImage();
 }
 
 // The divider: the column with the longest run of light pixels.
@@ -203,12 +205,12 @@ void FirstLookTest::shows_the_whole_text() {
         if (then == Then::restyle) {
             const QRect rect = strip.window_rect();
             // The caption, then Layout, Global Scale, one page up, and the menus closed.
-            QVERIFY(xdotool({"mousemove", "0", "0", "mousemove", "--sync", QString::number(rect.x() + 100),
-                             QString::number(rect.y() + 50)}));
+            QVERIFY(xdotool({"mousemove", "0", "0", "mousemove", "--sync",
+                             QString::number(rect.x() + 100), QString::number(rect.y() + 50)}));
             QVERIFY(xdotool({"click", "3"}));
             QTest::qWait(500);
-            QVERIFY(xdotool({"key", "--delay", "150", "Down", "Right", "Down", "Prior", "Escape",
-                             "Escape"}));
+            QVERIFY(xdotool(
+                {"key", "--delay", "150", "Down", "Right", "Down", "Prior", "Escape", "Escape"}));
             QTRY_VERIFY_WITH_TIMEOUT(strip.saved().value("scale", 1.0) > 1.0, 5000);
             QTest::qWait(500);
         }
@@ -226,8 +228,8 @@ void FirstLookTest::shows_the_whole_text() {
         const auto rows = ink_rows(image, divider + 4);
         if (rows.size() != 2)
             image.save(strip.dir.filePath(QStringLiteral("shot.png")));
-        QVERIFY2(rows.size() == 2, qPrintable(at + QStringLiteral("%1 rows of text on screen")
-                                                       .arg(rows.size())));
+        QVERIFY2(rows.size() == 2,
+                 qPrintable(at + QStringLiteral("%1 rows of text on screen").arg(rows.size())));
         // The end of the row: the window's margin, less a little for the letters' own margins.
         const int row_end = rect.width() - 20 - SLACK;
         const std::pair<QString, bool> texts[] = {{artist, false}, {title, true}};
@@ -293,10 +295,10 @@ void FirstLookTest::play_label_moves_nothing_else_and_no_task_button() {
     // The label's box, shadow included, is the only place that changed: PREV, NEXT, the caption,
     // the divider and the rows stand where they stood.
     const int divider = divider_column(before);
-    QVERIFY2(changed.right() < divider - 40,
-             qPrintable(QStringLiteral("changed up to x %1, divider at %2")
-                            .arg(changed.right())
-                            .arg(divider)));
+    QVERIFY2(
+        changed.right() < divider - 40,
+        qPrintable(
+            QStringLiteral("changed up to x %1, divider at %2").arg(changed.right()).arg(divider)));
     QVERIFY2(changed.width() < 110,
              qPrintable(QStringLiteral("changed %1 px wide").arg(changed.width())));
 }
@@ -320,8 +322,7 @@ void FirstLookTest::a_wrong_command_line_starts_nothing() {
     QVERIFY(strip.process.waitForFinished(10000));
     QCOMPARE(strip.process.exitCode(), 2);
     const QString err = QString::fromUtf8(strip.process.readAllStandardError());
-    QVERIFY2(err.contains(said) && err.contains(QLatin1String("Usage: nowstrip")),
-             qPrintable(err));
+    QVERIFY2(err.contains(said) && err.contains(QLatin1String("Usage: nowstrip")), qPrintable(err));
     QVERIFY(strip.process.readAllStandardOutput().isEmpty());
     // No strip was left running to ask.
     QCOMPARE(strip.start_again({"--quit"}).first, 1);

@@ -146,7 +146,7 @@ void FamilyMenuTest::a_missing_family_says_what_is_drawn() {
     QVERIFY(shown->isChecked());
     // What the strip is drawn in instead, as this system resolves the family.
     const QString drawn = QFontInfo(QFont(font)).family();
-    QVERIFY(drawn != font);
+    QCOMPARE(drawn != font, !installed);
     QCOMPARE(shown->text(),
              installed ? entry : entry + QStringLiteral(" (not installed, shows %1)").arg(drawn));
 }

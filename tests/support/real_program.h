@@ -38,8 +38,8 @@ public:
     explicit Program(const QByteArray& settings) {
         const QString path = dir.filePath(QStringLiteral("nowstrip"));
         // NOWSTRIP_UNDER_TEST: another build of the program, to hold it to the same checks.
-        QFile::copy(qEnvironmentVariable("NOWSTRIP_UNDER_TEST", QStringLiteral(NOWSTRIP_EXECUTABLE)),
-                    path);
+        QFile::copy(
+            qEnvironmentVariable("NOWSTRIP_UNDER_TEST", QStringLiteral(NOWSTRIP_EXECUTABLE)), path);
         QFile file(dir.filePath(QStringLiteral("settings.json")));
         if (file.open(QIODevice::WriteOnly))
             file.write(settings);
