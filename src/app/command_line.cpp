@@ -71,8 +71,12 @@ std::string option_of(StartRequest request) {
 }
 
 #ifdef _WIN32
-// Borrows the console of the program that started this one; false when there is none.
-bool attach_console() {
+// Whether what is written to this stream reaches somebody: a handle the program was given (a
+// pipe, a file), else the console of the program that started it, borrowed.
+bool reachable(DWORD stream) {
+    const HANDLE given = GetStdHandle(stream);
+    if (given && given != INVALID_HANDLE_VALUE && GetFileType(given) != FILE_TYPE_UNKNOWN)
+        return true;
     static const bool attached = AttachConsole(ATTACH_PARENT_PROCESS) &&
                                  std::freopen("CONOUT$", "w", stdout) &&
                                  std::freopen("CONOUT$", "w", stderr);
@@ -146,7 +150,7 @@ std::string version_text() {
 
 void print(const std::string& text) {
 #ifdef _WIN32
-    if (!attach_console()) {
+    if (!reachable(STD_OUTPUT_HANDLE)) {
         show_box(text, MB_ICONINFORMATION);
         return;
     }
@@ -156,7 +160,7 @@ void print(const std::string& text) {
 
 void print_error(const std::string& text, bool or_box) {
 #ifdef _WIN32
-    if (!attach_console()) {
+    if (!reachable(STD_ERROR_HANDLE)) {
         if (or_box)
             show_box(text, MB_ICONWARNING);
         return;

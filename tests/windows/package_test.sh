@@ -199,6 +199,10 @@ version=$(timeout 30 wine "$exe" --version 2>/dev/null | tr -d '\r')
 version_rc=$?
 check "--version prints the version and exits with 0 (exit $version_rc, printed: $version)" \
   bash -c '[ "$1" = 0 ] && grep -qE "^nowstrip [0-9]+[.][0-9]+" <<<"$2"' _ "$version_rc" "$version"
+wrong=$(timeout 30 wine "$exe" --bogus 2>&1 >/dev/null | tr -d '\r')
+wrong_rc=$?
+check "an unknown option is refused on standard error with exit code 2 (exit $wrong_rc, said: $wrong)" \
+  bash -c '[ "$1" = 2 ] && grep -q "unknown option: --bogus" <<<"$2"' _ "$wrong_rc" "$wrong"
 # second_start: nowstrip.exe started again ends with 0 within 20 s (sets second_ms).
 second_start() {
   local begin rc
