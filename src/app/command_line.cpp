@@ -2,6 +2,7 @@
 
 #include "app_identity.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string_view>
@@ -31,12 +32,8 @@ constexpr std::array<std::string_view, 13> TOOLKIT_OPTIONS_WITH_VALUE = {"platfo
                                                                          "title"};
 constexpr std::array<std::string_view, 4> TOOLKIT_FLAGS = {"reverse", "nograb", "dograb", "sync"};
 
-template <std::size_t N>
-bool listed(const std::array<std::string_view, N>& names, std::string_view name) {
-    for (const std::string_view known : names)
-        if (known == name)
-            return true;
-    return false;
+bool listed(const auto& names, std::string_view name) {
+    return std::ranges::find(names, name) != names.end();
 }
 
 // The option's bare name: "-style", "--style" and "-style=x" are all "style".

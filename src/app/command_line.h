@@ -14,7 +14,7 @@ StartRequest start_request(int argc, char* argv[], std::string* problem = nullpt
 // What --help and --version print.
 std::string help_text();
 std::string version_text();
-// The line a wrong start prints before its reason.
+// The line a wrong start prints after its reason.
 std::string usage_line();
 
 // Prints to the terminal the program was started from, also as a Windows GUI program, which has
