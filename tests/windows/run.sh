@@ -316,6 +316,35 @@ hung last, nothing plays||Other,5,Song O,Art O;Stuck,hang,x,x|next@1000|Song O	A
 hung and pinned|Stuck|Stuck,hang,x,x;Other,4,Song O,Art O|prev@1000|Song O	Art O	PLAYING|previous Other
 TABLE
 
+# A platform that hands out a new object for a session at every listing: a session is who the
+# platform says it is (its application, and which of that application's sessions), so a listing
+# (here brought by another session that starts at 1 s) starts no watcher again and subscribes to
+# nothing twice. Two sessions of one application stay apart; an event of the second, raised at
+# 2 s, still reaches the watcher subscribed through the object first listed.
+# name | wrappers
+while IFS='|' read -r name wrappers; do
+  NOWSTRIP_FAKE_WRAPPERS=$wrappers \
+    NOWSTRIP_FAKE_SESSIONS='A,5,Song A,Art A;A,5,Song A2,Art A2;B,5,Song B,Art B' \
+    NOWSTRIP_FAKE_CHANGES='1000,add,C,5,Song C,Art C;2000,status,1,4' watch_run 3000
+  subscribed=$(printf '%s\n' "$events" | awk -F'\t' '$2 == "subscribe" && $3 == "PlaybackInfoChanged" { print $4 }' | sort | paste -sd' ')
+  if [ "$rc" = 0 ] && [ "$subscribed" = "A A B C" ]; then
+    pass "$name: each session subscribed once ($subscribed)"
+  else
+    fail "$name: subscriptions $subscribed (want A A B C: one per session)"
+  fi
+  changed=$(printf '%s\n' "$events" | awk -F'\t' '$2 == "change" && $3 == "status" { print $1; exit }')
+  shown=$(first_showing "${changed:-0}" $'Song A2\tArt A2\tPLAYING')
+  if [ -n "$changed" ] && [ -n "$shown" ] && [ $((shown - changed)) -le $((TICK + SLACK)) ]; then
+    pass "  the second session of A shown playing $((shown - changed)) ms after its event"
+  else
+    fail "  the second session of A shown playing at ${shown:-never} (event at ${changed:-never})"
+  fi
+  if all_unsubscribed; then pass "  every subscription removed"; else fail "  subscriptions left: $events"; fi
+done <<'TABLE'
+new objects at every listing|new
+the same objects at every listing|same
+TABLE
+
 # The manager's first requests fail: the default snapshot meanwhile, a request every 2 s, and the
 # sessions from the first tick after the one that succeeds.
 # name | request | sessions | requests that fail
