@@ -318,19 +318,19 @@ TABLE
 
 # A platform that hands out a new object for a session at every listing: a session is who the
 # platform says it is (its application, and which of that application's sessions), so a listing
-# (here brought by another session that starts at 1 s) starts no watcher again and subscribes to
-# nothing twice. Two sessions of one application stay apart; an event of the second, raised at
-# 2 s, still reaches the watcher subscribed through the object first listed.
-# name | wrappers
-while IFS='|' read -r name wrappers; do
-  NOWSTRIP_FAKE_WRAPPERS=$wrappers \
-    NOWSTRIP_FAKE_SESSIONS='A,5,Song A,Art A;A,5,Song A2,Art A2;B,5,Song B,Art B' \
-    NOWSTRIP_FAKE_CHANGES='1000,add,C,5,Song C,Art C;2000,status,1,4' watch_run 3000
+# (brought by a session that starts or ends at 1 s) starts no watcher again and subscribes to
+# nothing twice, except for an application whose number of sessions changed: its sessions are
+# watched anew, so no watcher carries over to another session. The second of A's sessions plays
+# at 2 s: its event reaches the watcher subscribed through the object first listed.
+# name | wrappers | changes | sessions subscribed to
+while IFS='|' read -r name wrappers changes want; do
+  NOWSTRIP_FAKE_WRAPPERS=$wrappers NOWSTRIP_FAKE_CHANGES=$changes \
+    NOWSTRIP_FAKE_SESSIONS='A,5,Song A,Art A;A,5,Song A2,Art A2;B,5,Song B,Art B' watch_run 3000
   subscribed=$(printf '%s\n' "$events" | awk -F'\t' '$2 == "subscribe" && $3 == "PlaybackInfoChanged" { print $4 }' | sort | paste -sd' ')
-  if [ "$rc" = 0 ] && [ "$subscribed" = "A A B C" ]; then
-    pass "$name: each session subscribed once ($subscribed)"
+  if [ "$rc" = 0 ] && [ "$subscribed" = "$want" ]; then
+    pass "$name: subscribed to $subscribed"
   else
-    fail "$name: subscriptions $subscribed (want A A B C: one per session)"
+    fail "$name: subscribed to $subscribed (want $want)"
   fi
   changed=$(printf '%s\n' "$events" | awk -F'\t' '$2 == "change" && $3 == "status" { print $1; exit }')
   shown=$(first_showing "${changed:-0}" $'Song A2\tArt A2\tPLAYING')
@@ -341,8 +341,9 @@ while IFS='|' read -r name wrappers; do
   fi
   if all_unsubscribed; then pass "  every subscription removed"; else fail "  subscriptions left: $events"; fi
 done <<'TABLE'
-new objects at every listing|new
-the same objects at every listing|same
+new objects at every listing|new|1000,add,C,5,Song C,Art C;2000,status,1,4|A A B C
+the same objects at every listing|same|1000,add,C,5,Song C,Art C;2000,status,1,4|A A B C
+one of two sessions of A ends, new objects at every listing|new|1000,remove,0;2000,status,0,4|A A A B
 TABLE
 
 # The manager's first requests fail: the default snapshot meanwhile, a request every 2 s, and the
