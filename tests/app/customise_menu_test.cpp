@@ -1,3 +1,4 @@
+#include "category_log.h"
 #include "marquee_label.h"
 #include "media_widget.h"
 #include "menu_driver.h"
@@ -76,39 +77,6 @@ bool with_fonts(const QTemporaryDir& dir, const QStringList& families) {
     }
     return true;
 }
-
-// The messages of one logging category while it lives; the others go where they went.
-class CategoryLog {
-public:
-    explicit CategoryLog(const char* name)
-        : category(name)
-        , previous(qInstallMessageHandler(&CategoryLog::take)) {
-        current = this;
-    }
-    ~CategoryLog() {
-        qInstallMessageHandler(previous);
-        current = nullptr;
-    }
-    CategoryLog(const CategoryLog&) = delete;
-    CategoryLog& operator=(const CategoryLog&) = delete;
-
-    QStringList warnings;
-
-private:
-    static void take(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-        if (current && context.category && qstrcmp(context.category, current->category) == 0) {
-            if (type == QtWarningMsg)
-                current->warnings += text;
-            return;
-        }
-        if (current && current->previous)
-            current->previous(type, context, text);
-    }
-
-    static inline CategoryLog* current = nullptr;
-    const char* category;
-    QtMessageHandler previous;
-};
 
 // The disabled line at the top of the menu that says saving fails, if there is one.
 QString save_failure_line(MediaWidget& window) {
