@@ -51,8 +51,11 @@ const QString DEFAULTS = written_form(nowstrip::DEFAULT_SETTINGS);
 QString in_child(const std::function<int()>& body, std::chrono::milliseconds limit) {
     const pid_t child = fork();
     if (child == 0) {
+#ifndef __SANITIZE_ADDRESS__
+        // (AddressSanitizer maps its memory as it goes, and would fail under the cap.)
         const rlimit memory{1ul << 30, 1ul << 30};
         setrlimit(RLIMIT_AS, &memory);
+#endif
         _exit(body());
     }
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -427,8 +430,10 @@ void TestSettingsFile::failed_write_says_why() {
     std::unique_ptr<ReadOnlyFolder> read_only;
     if (condition.startsWith(QLatin1String("read-only"))) {
         ReadOnlyFolder::enter_private_mounts();
-        read_only = std::make_unique<ReadOnlyFolder>(
-            condition == QLatin1String("read-only file") ? path : dir.path());
+        // A folder that only its permissions keep read-only still lets the file be rewritten in
+        // place: only a read-only mount will do.
+        const bool file = condition == QLatin1String("read-only file");
+        read_only = std::make_unique<ReadOnlyFolder>(file ? path : dir.path(), file);
         if (!read_only->ok())
             QSKIP(qPrintable(read_only->why_not()));
     }
