@@ -15,35 +15,28 @@ void WinrtListing::start(std::vector<Listed> listed, std::int64_t deadline_ms,
     active = true;
     until = deadline_ms;
     entries.clear();
-    std::vector<std::pair<std::size_t, ComRef<ISession>>> unknown;
     for (auto& item : listed) {
         Entry entry{item.object, std::move(item.session), std::nullopt, false};
         if (const auto found = known.find(item.object); found != known.end()) {
             entry.app_id = found->second.app_id;
             entry.answered = true;
         } else {
-            unknown.emplace_back(entries.size(), entry.session);
+            // One thread each, so that a session that never answers keeps no other unknown.
+            auto reader = WinrtThread::start(
+                [session = entry.session, inbox, listing = serial, index = entries.size()] {
+                    WinrtIdentityReport report{listing, index, Reply<std::string>::failed()};
+                    HSTRING id = nullptr;
+                    if (SUCCEEDED(session->get_SourceAppUserModelId(&id)))
+                        report.app_id = Reply<std::string>::ok(take_utf8(id));
+                    inbox->post_identity(std::move(report));
+                });
+            // Without a thread it is known by its object, as one that does not answer.
+            entry.answered = !reader;
+            if (reader)
+                readers.push_back(std::move(reader));
         }
         entries.push_back(std::move(entry));
     }
-    if (unknown.empty())
-        return;
-    auto reader = WinrtThread::start([unknown, inbox, listing = serial] {
-        for (const auto& [index, session] : unknown) {
-            if (inbox->stopping())
-                return;
-            WinrtIdentityReport report{listing, index, Reply<std::string>::failed()};
-            HSTRING id = nullptr;
-            if (SUCCEEDED(session->get_SourceAppUserModelId(&id)))
-                report.app_id = Reply<std::string>::ok(take_utf8(id));
-            inbox->post_identity(std::move(report));
-        }
-    });
-    // Without a thread every new object is known by itself, as before it could be read.
-    if (reader)
-        readers.push_back(std::move(reader));
-    else
-        until = 0;
 }
 
 void WinrtListing::answer(const WinrtIdentityReport& report) {

@@ -166,6 +166,7 @@ void WinrtMirror::list() {
 
 void WinrtMirror::take_listing() {
     auto keyed = listed.finish();
+    listing_taken = true;
     changed = true;
     std::set<Key> present;
     for (const auto& [key, session] : keyed)
@@ -188,8 +189,12 @@ void WinrtMirror::add_session(const Key& key, ComRef<ISession> session) {
     auto watcher = WinrtSessionWatcher::start(
         std::move(session), key, entry.generation, inbox->stop_signal(),
         [news = inbox](WinrtSessionReport report) { news->post(std::move(report)); });
-    newcomers.push_back(key);
-    hold_until = now() + timing.settle.count();
+    // One the platform would not say who it is (it may have been given a new object, and may
+    // never answer) holds no view.
+    if (key.object == 0) {
+        newcomers.push_back(key);
+        hold_until = now() + timing.settle.count();
+    }
     if (!watcher)
         return; // shown as unreadable, and dropped by the selection
     entry.value.channel = watcher->channel();
@@ -232,8 +237,9 @@ void WinrtMirror::prune_leaving() {
 bool WinrtMirror::held() {
     // Newcomers show once read, so that a session shows whole and one that the platform hands
     // out anew leaves no gap; one that does not answer shows (unreadable) after `settle`.
-    // A listing whose new objects are being read shows once they are known.
-    if (listed.pending())
+    // The first listing shows once its objects are known; until later ones are, the sessions
+    // known before go on showing.
+    if (listed.pending() && !listing_taken)
         return true;
     std::erase_if(newcomers, [this](const Key& key) {
         const auto* entry = table.find(key);

@@ -73,6 +73,7 @@ private:
     CallStatus listing = CallStatus::failed;
     std::uint64_t attempts = 0;
     bool listed_once = false;
+    bool listing_taken = false;
     bool settled = false;
     bool changed = true;
     bool list_wanted = false;
