@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -126,6 +127,28 @@ public:
 
 private:
     std::vector<int> held;
+};
+
+// Another file bound over a path while it lives, read and write: a mount point, which nothing
+// can be renamed over.
+class BoundOver {
+public:
+    BoundOver(const QString& source, const QString& path)
+        : target(QFile::encodeName(path))
+        , bound(mount(QFile::encodeName(source).constData(), target.constData(), nullptr, MS_BIND,
+                      nullptr) == 0) {}
+    ~BoundOver() {
+        if (bound)
+            umount2(target.constData(), MNT_DETACH);
+    }
+    BoundOver(const BoundOver&) = delete;
+    BoundOver& operator=(const BoundOver&) = delete;
+
+    bool ok() const { return bound; }
+
+private:
+    QByteArray target;
+    bool bound;
 };
 
 // Holds the file size limit below the settings text while it lives: a write cut short, as on a
@@ -403,6 +426,8 @@ void TestSettingsFile::failed_write_says_why_data() {
         << QStringLiteral("no free descriptors") << QString::fromLocal8Bit(std::strerror(EMFILE));
     QTest::newRow("cut short when flushed")
         << QStringLiteral("size limit") << QString::fromLocal8Bit(std::strerror(EFBIG));
+    QTest::newRow("rename refused")
+        << QStringLiteral("mount point") << QString::fromLocal8Bit(std::strerror(EBUSY));
 }
 
 void TestSettingsFile::failed_write_says_why() {
@@ -436,6 +461,16 @@ void TestSettingsFile::failed_write_says_why() {
         read_only = std::make_unique<ReadOnlyFolder>(file ? path : dir.path(), file);
         if (!read_only->ok())
             QSKIP(qPrintable(read_only->why_not()));
+    }
+    QTemporaryDir elsewhere;
+    std::unique_ptr<BoundOver> bound;
+    if (condition == QLatin1String("mount point")) {
+        if (!ReadOnlyFolder::enter_private_mounts())
+            QSKIP("mounts are not allowed here");
+        const QString source = elsewhere.filePath(QStringLiteral("settings.json"));
+        write_all(source, before_bytes);
+        bound = std::make_unique<BoundOver>(source, path);
+        QVERIFY(bound->ok());
     }
     SettingsRecord after = before;
     after["x"] = 2;
