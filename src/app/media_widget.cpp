@@ -87,7 +87,7 @@ QString MediaWidget::settings_path() const {
 void MediaWidget::load_settings() {
     auto loaded = read_settings_file(settings_path());
     settings_ = std::move(loaded.record);
-    keep_backup = loaded.file_unusable;
+    writer.keep_backup_first(loaded.file_unusable);
 }
 
 void MediaWidget::save() {
@@ -96,8 +96,7 @@ void MediaWidget::save() {
     for (const char* key : {"width", "x", "y"})
         if (!settings_.contains(key) || !settings_[key].is_number_integer())
             settings_[key] = setting_int(settings_, key);
-    if (write_settings_file(settings_path(), settings_, keep_backup))
-        keep_backup = false;
+    writer.save(settings_);
 }
 
 void MediaWidget::load_fonts() {

@@ -5,6 +5,7 @@
 #include "media_worker.h"
 #include "now_playing.h"
 #include "settings_record.h"
+#include "settings_writer.h"
 #include "window_drag.h"
 
 #include <QRegion>
@@ -46,6 +47,7 @@ public:
     static QString get_base_path();
 
     void save() override;
+    QString save_failure() const override { return writer.failure(); }
     void set_width(int width, bool commit) override;
     // A second start or the tray icon asked for the strip: shown, raised and given the keyboard.
     void come_forward() override;
@@ -117,8 +119,7 @@ private:
 
     QString base_path_;
     SettingsRecord settings_;
-    // The file on disk could not be used: keep a copy before the first commit replaces it.
-    bool keep_backup = false;
+    SettingsWriter writer{settings_path()};
     PlaybackState current_status_ = PlaybackState::idle;
     std::optional<NowPlaying> last_snapshot;
     QStringList loaded_fonts_;

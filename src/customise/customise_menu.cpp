@@ -244,6 +244,13 @@ QMenu* build_customise_menu(CustomiseTarget& target) {
     auto* menu = new QMenu(window);
     menu->setStyleSheet(MENU_STYLE);
 
+    // Said where every change is made, for as long as changes are being lost.
+    if (const QString failure = target.save_failure(); !failure.isEmpty()) {
+        menu->addAction(QStringLiteral("Settings cannot be saved: %1").arg(failure))
+            ->setEnabled(false);
+        menu->addSeparator();
+    }
+
     QMenu* layout_menu = menu->addMenu(QStringLiteral("Layout"));
     add_width_row(layout_menu, target);
     add_setting_row(layout_menu, target, QStringLiteral("Global Scale"), "scale", 50, 200);

@@ -38,6 +38,9 @@ public:
     virtual void set_width(int width, bool commit) = 0;
     // Writes the file.
     virtual void save() = 0;
+    // Why the settings could not be saved the last time, for the menu to say; empty while saving
+    // works.
+    virtual QString save_failure() const { return {}; }
     virtual void choose_color() = 0;
     // An application id to pin, or none for the automatic rule; saved.
     virtual void choose_player(const std::optional<QString>& app_id) = 0;

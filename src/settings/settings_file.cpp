@@ -8,6 +8,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace nowstrip {
 
 namespace {
@@ -41,6 +48,89 @@ LoadedSettings unusable() {
     return {DEFAULT_SETTINGS, true};
 }
 
+// Why what stands at the path cannot be the settings file; empty for a regular file or nothing.
+QString not_regular(const QFileInfo& info) {
+    if (!info.exists() || info.isFile())
+        return {};
+    if (info.isDir())
+        return QStringLiteral("%1 is a folder").arg(info.fileName());
+    return QStringLiteral("%1 is not a regular file").arg(info.fileName());
+}
+
+// Opens a regular file for reading, or says why not. Without blocking: what was a file when it
+// was looked at may be a FIFO by now.
+QString open_regular(QFile& file, const QString& path) {
+#ifdef Q_OS_UNIX
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return qt_error_string(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return QStringLiteral("%1 is not a regular file").arg(QFileInfo(path).fileName());
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return file.errorString();
+    }
+#else
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+#endif
+    return {};
+}
+
+// Writes every byte, or says why not.
+QString write_all(QSaveFile& file, const QByteArray& bytes) {
+#ifdef Q_OS_UNIX
+    // Past the device's buffer, where a full disk would show only at the flush, and with the
+    // system's own reason.
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t done = ::write(file.handle(), data, static_cast<size_t>(left));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0)
+            return qt_error_string(errno);
+        if (done == 0)
+            return QStringLiteral("the write was cut short");
+        data += done;
+        left -= done;
+    }
+    // Some file systems tell of a full disk only here.
+    if (::fsync(file.handle()) != 0)
+        return qt_error_string(errno);
+    return {};
+#else
+    if (file.write(bytes) == bytes.size() && file.flush())
+        return {};
+    return file.error() == QFileDevice::NoError ? QStringLiteral("the write was cut short")
+                                                : file.errorString();
+#endif
+}
+
+// Puts `bytes` in place of the file through a temporary file beside it, each step checked, so that
+// the file is either whole and on disk or as it was. `in_place` allows rewriting the file itself
+// where no file can be made beside it.
+SettingsWrite replace_file(const QFileInfo& target, const QByteArray& bytes, bool in_place) {
+    if (const QString odd = not_regular(target); !odd.isEmpty())
+        return {false, odd};
+    QSaveFile file(target.filePath());
+    file.setDirectWriteFallback(in_place);
+    if (!file.open(QIODevice::WriteOnly))
+        return {false, file.errorString()};
+    if (const QString error = write_all(file, bytes); !error.isEmpty()) {
+        file.cancelWriting();
+        return {false, error};
+    }
+    if (!file.commit())
+        return {false, file.errorString()};
+    return {true, {}};
+}
+
 } // namespace
 
 LoadedSettings parse_settings(const std::string& text) {
@@ -63,10 +153,14 @@ LoadedSettings parse_settings(const std::string& text) {
 }
 
 LoadedSettings read_settings_file(const QString& path) {
-    if (!QFileInfo::exists(path))
+    const QFileInfo info(path);
+    if (!info.exists())
         return {DEFAULT_SETTINGS, false};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A FIFO would hold the start until someone writes to it, a device may never end.
+    if (!info.isFile())
+        return unusable();
+    QFile file;
+    if (!open_regular(file, path).isEmpty())
         return unusable();
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
@@ -74,27 +168,33 @@ LoadedSettings read_settings_file(const QString& path) {
     return parse_settings(bytes.toStdString());
 }
 
-bool write_settings_file(const QString& path, const SettingsRecord& record, bool keep_backup) {
-    if (keep_backup && QFileInfo(path).isFile()) {
-        const QString backup = path + QStringLiteral(".bak");
-        QFile::remove(backup);
-        QFile::copy(path, backup);
+SettingsWrite write_settings_file(const QString& path, const SettingsRecord& record,
+                                  bool keep_backup) {
+    const QFileInfo target(path);
+    if (const QString odd = not_regular(target); !odd.isEmpty())
+        return {false, odd};
+    if (target.exists() && !target.isWritable())
+        return {false, QStringLiteral("%1 is read-only").arg(target.fileName())};
+    if (keep_backup && target.exists()) {
+        // The unusable file goes only once a copy of it is whole on disk.
+        QFile broken;
+        if (const QString error = open_regular(broken, path); !error.isEmpty())
+            return {false, QStringLiteral("%1 cannot be read to keep a copy: %2")
+                               .arg(target.fileName(), error)};
+        const QByteArray bytes = broken.readAll();
+        if (broken.error() != QFileDevice::NoError)
+            return {false, QStringLiteral("%1 cannot be read to keep a copy: %2")
+                               .arg(target.fileName(), broken.errorString())};
+        const QFileInfo backup(path + QStringLiteral(".bak"));
+        if (const auto kept = replace_file(backup, bytes, false); !kept)
+            return {false, QStringLiteral("no copy of the unusable file could be kept as %1: %2")
+                               .arg(backup.fileName(), kept.error)};
     }
     // the per-user folder is only made once there is something to keep in it
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    // a file in a folder we may not create files in can still be rewritten in place
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    QDir().mkpath(target.absolutePath());
     const std::string text = to_json_text(record);
-    // A short write (a full disk, a size limit) reports no error of its own: never commit it.
-    if (file.write(text.data(), static_cast<qint64>(text.size())) !=
-        static_cast<qint64>(text.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // a file in a folder we may not create files in can still be rewritten in place
+    return replace_file(target, QByteArray::fromStdString(text), true);
 }
 
 } // namespace nowstrip

@@ -1,6 +1,8 @@
+#include "category_log.h"
 #include "marquee_label.h"
 #include "media_widget.h"
 #include "menu_driver.h"
+#include "read_only_folder.h"
 #include "renamed_font.h"
 #include "shadow_label.h"
 #include "slider_row.h"
@@ -27,6 +29,7 @@
 
 #include <fstream>
 #include <functional>
+#include <memory>
 
 using nowstrip::MediaWidget;
 using namespace nowstrip::testing;
@@ -75,6 +78,18 @@ bool with_fonts(const QTemporaryDir& dir, const QStringList& families) {
     return true;
 }
 
+// The disabled line at the top of the menu that says saving fails, if there is one.
+QString save_failure_line(MediaWidget& window) {
+    QString line;
+    with_menu(window, [&](QMenu* menu) {
+        for (QAction* action : menu->actions())
+            if (action->text().startsWith(QLatin1String("Settings cannot be saved")))
+                line = action->isEnabled() ? QStringLiteral("(enabled) ") + action->text()
+                                           : action->text();
+    });
+    return line;
+}
+
 } // namespace
 
 class CustomiseMenuTest : public QObject {
@@ -97,6 +112,8 @@ private Q_SLOTS:
     void quit_ends_the_event_loop_with_zero();
     void tray_icon_entry_without_a_tray_data();
     void tray_icon_entry_without_a_tray();
+    void failed_save_is_said_data();
+    void failed_save_is_said();
 };
 
 void CustomiseMenuTest::setting_rows_reopen_where_they_were_left_data() {
@@ -608,6 +625,56 @@ void CustomiseMenuTest::tray_icon_entry_without_a_tray() {
         QCOMPARE(tray->isChecked(), !checked);
         QCOMPARE(tray->isEnabled(), !checked);
     }));
+}
+
+void CustomiseMenuTest::failed_save_is_said_data() {
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("read-only settings.json") << false << "settings.json is read-only";
+    QTest::newRow("folder named settings.json") << true << "settings.json is a folder";
+}
+
+void CustomiseMenuTest::failed_save_is_said() {
+    QFETCH(bool, folder);
+    QFETCH(QString, reason);
+    Fixture fixture(folder ? QByteArray() : QByteArray(R"({"x": 300})"));
+    MediaWidget& window = *fixture.window;
+    std::unique_ptr<ReadOnlyFolder> read_only;
+    if (folder) {
+        QVERIFY(QDir(fixture.dir.path()).mkdir(QStringLiteral("settings.json")));
+    } else {
+        ReadOnlyFolder::enter_private_mounts();
+        read_only = std::make_unique<ReadOnlyFolder>(fixture.file());
+        if (!read_only->ok())
+            QSKIP(qPrintable(read_only->why_not()));
+    }
+    QCOMPARE(save_failure_line(window), QString());
+
+    CategoryLog log("nowstrip.settings");
+    const auto toggle_on_top = [&window] {
+        return with_menu(window, [](QMenu* menu) {
+            entry(submenu(menu, "Appearance"), "Always on Top")->trigger();
+        });
+    };
+    // Said once on stderr, however many changes fail the same way.
+    QVERIFY(toggle_on_top());
+    QVERIFY(toggle_on_top());
+    QCOMPARE(log.warnings.size(), 1);
+    QVERIFY2(log.warnings.first().contains(QLatin1String("cannot be saved")) &&
+                 log.warnings.first().contains(reason),
+             qPrintable(log.warnings.first()));
+    // And in the menu, disabled, for as long as it lasts.
+    QCOMPARE(save_failure_line(window), QStringLiteral("Settings cannot be saved: ") + reason);
+    QCOMPARE(save_failure_line(window), QStringLiteral("Settings cannot be saved: ") + reason);
+
+    // Once a save works again the line goes, and the change is in the file.
+    read_only.reset();
+    if (folder)
+        QVERIFY(QDir(fixture.dir.path()).rmdir(QStringLiteral("settings.json")));
+    QVERIFY(toggle_on_top());
+    QCOMPARE(save_failure_line(window), QString());
+    QCOMPARE(read_json(fixture.file())["always_on_top"], true);
+    QCOMPARE(log.warnings.size(), 1);
 }
 
 QTEST_MAIN(CustomiseMenuTest)

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <fstream>
+#include <sys/stat.h>
 
 using nowstrip::MediaWidget;
 using namespace nowstrip::testing;
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void drag_moves_and_widens_the_window();
     void quit_from_the_menu_exits_with_code_zero();
     void task_switchers_get_the_icon();
+    void fifo_as_settings_file_does_not_hold_the_start();
 };
 
 void XvfbTest::drag_moves_and_widens_the_window() {
@@ -100,6 +102,27 @@ void XvfbTest::task_switchers_get_the_icon() {
     const QString id = QString::number(window.winId());
     QTRY_VERIFY(
         tool_output(QStringLiteral("xprop"), {"-id", id, "_NET_WM_ICON"}).contains("Icon ("));
+}
+
+void XvfbTest::fifo_as_settings_file_does_not_hold_the_start() {
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("nowstrip"));
+    QVERIFY(QFile::copy(QStringLiteral(NOWSTRIP_EXECUTABLE), program));
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("settings.json")));
+    QCOMPARE(mkfifo(fifo.constData(), 0600), 0);
+    QProcess app;
+    app.setProcessChannelMode(QProcess::ForwardedChannels);
+    app.start(program, {});
+    QVERIFY(app.waitForStarted());
+
+    const bool shown = xdotool({"search", "--sync", "--onlyvisible", "--class", "nowstrip"});
+    app.kill();
+    app.waitForFinished();
+    QVERIFY2(shown, "no window: the start waits on the FIFO");
+    struct stat info {};
+    QCOMPARE(stat(fifo.constData(), &info), 0);
+    QVERIFY(S_ISFIFO(info.st_mode));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("settings.json.bak"))));
 }
 
 QTEST_MAIN(XvfbTest)

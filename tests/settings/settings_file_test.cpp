@@ -1,12 +1,28 @@
 #include "json_text.h"
+#include "read_only_folder.h"
 #include "settings_file.h"
+#include "small_disk.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 using nowstrip::SettingsRecord;
 
@@ -31,6 +47,133 @@ QString written_form(const SettingsRecord& record) {
 
 const QString DEFAULTS = written_form(nowstrip::DEFAULT_SETTINGS);
 
+// Runs `body` in a child process with a memory cap, so that a read that blocks for ever or never
+// ends is seen as such and ended: "hung", "crashed" or the body's own exit code.
+QString in_child(const std::function<int()>& body, std::chrono::milliseconds limit) {
+    const pid_t child = fork();
+    if (child == 0) {
+#ifndef __SANITIZE_ADDRESS__
+        // (AddressSanitizer maps its memory as it goes, and would fail under the cap.)
+        const rlimit memory{1ul << 30, 1ul << 30};
+        setrlimit(RLIMIT_AS, &memory);
+#endif
+        _exit(body());
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return QStringLiteral("hung");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!WIFEXITED(status))
+        return QStringLiteral("crashed");
+    return QString::number(WEXITSTATUS(status));
+}
+
+// What stands at a path, its link not followed.
+QString kind_of(const QString& path) {
+    struct stat info {};
+    if (lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return QStringLiteral("nothing");
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("link to ") + QFileInfo(path).symLinkTarget();
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("FIFO");
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("folder");
+    if (S_ISCHR(info.st_mode))
+        return QStringLiteral("device");
+    return QStringLiteral("file");
+}
+
+// Makes `path` the kind of thing a row names. A device of the test's own where it may make one, so
+// that a write that wrongly replaces it harms nothing else.
+bool make_kind(const QString& kind, const QString& path, const QDir& dir) {
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == QLatin1String("FIFO"))
+        return mkfifo(name.constData(), 0600) == 0;
+    if (kind == QLatin1String("folder"))
+        return dir.mkdir(QFileInfo(path).fileName());
+    if (kind == QLatin1String("link to a FIFO"))
+        return mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600) ==
+                   0 &&
+               QFile::link(dir.filePath(QStringLiteral("fifo")), path);
+    if (kind == QLatin1String("link to an endless device")) {
+        const QString zero = dir.filePath(QStringLiteral("zero"));
+        const bool own =
+            mknod(QFile::encodeName(zero).constData(), S_IFCHR | 0666, makedev(1, 5)) == 0;
+        return QFile::link(own ? zero : QStringLiteral("/dev/zero"), path);
+    }
+    return false;
+}
+
+// Holds every free descriptor while it lives.
+class NoFreeDescriptors {
+public:
+    NoFreeDescriptors() {
+        for (int fd = dup(0); fd >= 0; fd = dup(0))
+            held.push_back(fd);
+    }
+    ~NoFreeDescriptors() {
+        for (const int fd : held)
+            close(fd);
+    }
+    NoFreeDescriptors(const NoFreeDescriptors&) = delete;
+    NoFreeDescriptors& operator=(const NoFreeDescriptors&) = delete;
+
+private:
+    std::vector<int> held;
+};
+
+// Another file bound over a path while it lives, read and write: a mount point, which nothing
+// can be renamed over.
+class BoundOver {
+public:
+    BoundOver(const QString& source, const QString& path)
+        : target(QFile::encodeName(path))
+        , bound(mount(QFile::encodeName(source).constData(), target.constData(), nullptr, MS_BIND,
+                      nullptr) == 0) {}
+    ~BoundOver() {
+        if (bound)
+            umount2(target.constData(), MNT_DETACH);
+    }
+    BoundOver(const BoundOver&) = delete;
+    BoundOver& operator=(const BoundOver&) = delete;
+
+    bool ok() const { return bound; }
+
+private:
+    QByteArray target;
+    bool bound;
+};
+
+// Holds the file size limit below the settings text while it lives: a write cut short, as on a
+// full disk.
+class SizeLimit {
+public:
+    explicit SizeLimit(rlim_t bytes)
+        : old_handler(std::signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &old_limit);
+        rlimit small = old_limit;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~SizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_limit);
+        std::signal(SIGXFSZ, old_handler);
+    }
+    SizeLimit(const SizeLimit&) = delete;
+    SizeLimit& operator=(const SizeLimit&) = delete;
+
+private:
+    rlimit old_limit{};
+    void (*old_handler)(int);
+};
+
 } // namespace
 
 class TestSettingsFile : public QObject {
@@ -43,6 +186,12 @@ private Q_SLOTS:
     void commit_writes_one_exact_line();
     void unusable_file_is_kept_as_backup();
     void failed_write_leaves_previous_file_whole();
+    void not_a_regular_file_is_left_alone_data();
+    void not_a_regular_file_is_left_alone();
+    void failed_write_says_why_data();
+    void failed_write_says_why();
+    void unusable_file_is_never_lost_data();
+    void unusable_file_is_never_lost();
     void readers_fall_back_data();
     void readers_fall_back();
 };
@@ -215,7 +364,7 @@ void TestSettingsFile::failed_write_leaves_previous_file_whole() {
     rlimit small = old_limit;
     small.rlim_cur = 4096;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = nowstrip::write_settings_file(path, big);
+    const bool written = nowstrip::write_settings_file(path, big).ok;
     setrlimit(RLIMIT_FSIZE, &old_limit);
     std::signal(SIGXFSZ, old_handler);
 
@@ -223,6 +372,174 @@ void TestSettingsFile::failed_write_leaves_previous_file_whole() {
     QCOMPARE(read_all(path), before);
     const QStringList left_over = QDir(dir.path()).entryList(QDir::Files);
     QCOMPARE(left_over, QStringList{QStringLiteral("settings.json")});
+}
+
+void TestSettingsFile::not_a_regular_file_is_left_alone_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << QStringLiteral("FIFO");
+    QTest::newRow("folder") << QStringLiteral("folder");
+    QTest::newRow("link to a FIFO") << QStringLiteral("link to a FIFO");
+    QTest::newRow("link to an endless device") << QStringLiteral("link to an endless device");
+}
+
+void TestSettingsFile::not_a_regular_file_is_left_alone() {
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.json"));
+    QVERIFY(make_kind(kind, path, QDir(dir.path())));
+    const QString before = kind_of(path);
+    const QStringList entries =
+        QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    // Read at once, as defaults: no wait for a writer, no endless read.
+    const QString read = in_child(
+        [&path] {
+            const auto loaded = nowstrip::read_settings_file(path);
+            return loaded.file_unusable && loaded.record == nowstrip::DEFAULT_SETTINGS ? 0 : 1;
+        },
+        std::chrono::seconds(5));
+    QCOMPARE(read, QStringLiteral("0"));
+
+    // Never replaced, never kept as a backup: the save refuses and says why.
+    const auto written = nowstrip::write_settings_file(path, nowstrip::DEFAULT_SETTINGS, true);
+    QVERIFY(!written.ok);
+    QVERIFY2(written.error.contains(QLatin1String("settings.json")), qPrintable(written.error));
+    QCOMPARE(kind_of(path), before);
+    QCOMPARE(QDir(dir.path())
+                 .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
+             entries);
+}
+
+void TestSettingsFile::failed_write_says_why_data() {
+    QTest::addColumn<QString>("condition");
+    // What the reason says, where it does not depend on who runs the test.
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("read-only settings.json")
+        << QStringLiteral("read-only file") << QStringLiteral("read-only");
+    QTest::newRow("read-only folder") << QStringLiteral("read-only folder") << QString();
+    QTest::newRow("folder named settings.json")
+        << QStringLiteral("folder") << QStringLiteral("is a folder");
+    QTest::newRow("full disk") << QStringLiteral("full disk")
+                               << QString::fromLocal8Bit(std::strerror(ENOSPC));
+    QTest::newRow("no free descriptors")
+        << QStringLiteral("no free descriptors") << QString::fromLocal8Bit(std::strerror(EMFILE));
+    QTest::newRow("cut short when flushed")
+        << QStringLiteral("size limit") << QString::fromLocal8Bit(std::strerror(EFBIG));
+    QTest::newRow("rename refused")
+        << QStringLiteral("mount point") << QString::fromLocal8Bit(std::strerror(EBUSY));
+}
+
+void TestSettingsFile::failed_write_says_why() {
+    QFETCH(QString, condition);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.json"));
+    std::unique_ptr<SmallDisk> disk;
+    if (condition == QLatin1String("full disk")) {
+        if (!ReadOnlyFolder::enter_private_mounts() && !ReadOnlyFolder::in_private_mounts())
+            QSKIP("mounts are not allowed here");
+        disk = std::make_unique<SmallDisk>(dir.path(), 4);
+        QVERIFY2(disk->ok(), qPrintable(disk->why_not()));
+    }
+    SettingsRecord before = nowstrip::DEFAULT_SETTINGS;
+    before["x"] = 1;
+    if (condition == QLatin1String("folder"))
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("settings.json")));
+    else
+        QVERIFY(nowstrip::write_settings_file(path, before));
+    const QByteArray before_bytes = read_all(path);
+    if (disk)
+        QVERIFY(disk->fill(QStringLiteral("filler")));
+
+    std::unique_ptr<ReadOnlyFolder> read_only;
+    if (condition.startsWith(QLatin1String("read-only"))) {
+        ReadOnlyFolder::enter_private_mounts();
+        // A folder that only its permissions keep read-only still lets the file be rewritten in
+        // place: only a read-only mount will do.
+        const bool file = condition == QLatin1String("read-only file");
+        read_only = std::make_unique<ReadOnlyFolder>(file ? path : dir.path(), file);
+        if (!read_only->ok())
+            QSKIP(qPrintable(read_only->why_not()));
+    }
+    QTemporaryDir elsewhere;
+    std::unique_ptr<BoundOver> bound;
+    if (condition == QLatin1String("mount point")) {
+        if (!ReadOnlyFolder::enter_private_mounts())
+            QSKIP("mounts are not allowed here");
+        const QString source = elsewhere.filePath(QStringLiteral("settings.json"));
+        write_all(source, before_bytes);
+        bound = std::make_unique<BoundOver>(source, path);
+        QVERIFY(bound->ok());
+    }
+    SettingsRecord after = before;
+    after["x"] = 2;
+    nowstrip::SettingsWrite written;
+    if (condition == QLatin1String("no free descriptors")) {
+        NoFreeDescriptors held;
+        written = nowstrip::write_settings_file(path, after);
+    } else if (condition == QLatin1String("size limit")) {
+        // Below the text, which goes out in one piece when the file is flushed.
+        SizeLimit limit(64);
+        written = nowstrip::write_settings_file(path, after);
+    } else {
+        written = nowstrip::write_settings_file(path, after);
+    }
+
+    QVERIFY(!written.ok);
+    QVERIFY(!written.error.isEmpty());
+    QVERIFY2(written.error.contains(reason, Qt::CaseInsensitive), qPrintable(written.error));
+    // The previous file whole, and nothing left beside it.
+    QCOMPARE(read_all(path), before_bytes);
+    QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    left.removeAll(QStringLiteral("filler"));
+    QCOMPARE(left, QStringList{QStringLiteral("settings.json")});
+}
+
+void TestSettingsFile::unusable_file_is_never_lost_data() {
+    QTest::addColumn<QString>("condition");
+    QTest::newRow("backup path is a folder") << QStringLiteral("folder");
+    QTest::newRow("disk too full for the copy") << QStringLiteral("full disk");
+}
+
+void TestSettingsFile::unusable_file_is_never_lost() {
+    QFETCH(QString, condition);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.json"));
+    const QString backup = path + QStringLiteral(".bak");
+    std::unique_ptr<SmallDisk> disk;
+    if (condition == QLatin1String("full disk")) {
+        if (!ReadOnlyFolder::enter_private_mounts() && !ReadOnlyFolder::in_private_mounts())
+            QSKIP("mounts are not allowed here");
+        disk = std::make_unique<SmallDisk>(dir.path(), 4);
+        QVERIFY2(disk->ok(), qPrintable(disk->why_not()));
+    }
+    // Two pages of a broken file, and an older backup of one.
+    const QByteArray broken = "{\"x\": 300, oops" + QByteArray(6000, ' ');
+    write_all(path, broken);
+    const QByteArray older("{\"older\": ");
+    if (condition == QLatin1String("folder"))
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("settings.json.bak")));
+    else
+        write_all(backup, older);
+    if (disk)
+        QVERIFY(disk->fill(QStringLiteral("filler")));
+
+    const auto loaded = nowstrip::read_settings_file(path);
+    QVERIFY(loaded.file_unusable);
+    const auto written = nowstrip::write_settings_file(path, loaded.record, /*keep_backup=*/true);
+
+    QVERIFY(!written.ok);
+    QVERIFY2(written.error.contains(QLatin1String("settings.json.bak")), qPrintable(written.error));
+    QCOMPARE(read_all(path), broken);
+    if (condition == QLatin1String("folder"))
+        QVERIFY(QFileInfo(backup).isDir());
+    else
+        QCOMPARE(read_all(backup), older);
+    QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    left.removeAll(QStringLiteral("filler"));
+    QCOMPARE(left,
+             (QStringList{QStringLiteral("settings.json"), QStringLiteral("settings.json.bak")}));
 }
 
 void TestSettingsFile::readers_fall_back_data() {

@@ -316,6 +316,38 @@ hung last, nothing plays||Other,5,Song O,Art O;Stuck,hang,x,x|next@1000|Song O	A
 hung and pinned|Stuck|Stuck,hang,x,x;Other,4,Song O,Art O|prev@1000|Song O	Art O	PLAYING|previous Other
 TABLE
 
+# A platform that hands out a new object for a session at every listing: a session is who the
+# platform says it is (its application, and which of that application's sessions), so a listing
+# (brought by a session that starts or ends at 1 s) starts no watcher again and subscribes to
+# nothing twice, except for an application whose number of sessions changed: its sessions are
+# watched anew, so no watcher carries over to another session. A session that never answers
+# keeps no other from being known. The status change at 2 s reaches the watcher subscribed
+# through the object first listed.
+# name | wrappers | sessions | changes | sessions subscribed to | shown after the status change
+while IFS='|' read -r name wrappers sessions changes want after; do
+  NOWSTRIP_FAKE_WRAPPERS=$wrappers NOWSTRIP_FAKE_SESSIONS=$sessions NOWSTRIP_FAKE_CHANGES=$changes \
+    watch_run 3000
+  subscribed=$(printf '%s\n' "$events" | awk -F'\t' '$2 == "subscribe" && $3 == "PlaybackInfoChanged" { print $4 }' | sort | paste -sd' ')
+  if [ "$rc" = 0 ] && [ "$subscribed" = "$want" ]; then
+    pass "$name: subscribed to $subscribed"
+  else
+    fail "$name: subscribed to $subscribed (want $want)"
+  fi
+  changed=$(printf '%s\n' "$events" | awk -F'\t' '$2 == "change" && $3 == "status" { print $1; exit }')
+  shown=$(first_showing "${changed:-0}" "$after")
+  if [ -n "$changed" ] && [ -n "$shown" ] && [ $((shown - changed)) -le $((TICK + SLACK)) ]; then
+    pass "  $after shown $((shown - changed)) ms after its event"
+  else
+    fail "  $after shown at ${shown:-never} (event at ${changed:-never})"
+  fi
+  if all_unsubscribed; then pass "  every subscription removed"; else fail "  subscriptions left: $events"; fi
+done <<'TABLE'
+new objects at every listing|new|A,5,Song A,Art A;A,5,Song A2,Art A2;B,5,Song B,Art B|1000,add,C,5,Song C,Art C;2000,status,1,4|A A B C|Song A2	Art A2	PLAYING
+the same objects at every listing|same|A,5,Song A,Art A;A,5,Song A2,Art A2;B,5,Song B,Art B|1000,add,C,5,Song C,Art C;2000,status,1,4|A A B C|Song A2	Art A2	PLAYING
+one of two sessions of A ends, new objects|new|A,5,Song A,Art A;A,5,Song A2,Art A2;B,5,Song B,Art B|1000,remove,0;2000,status,0,4|A A A B|Song A2	Art A2	PLAYING
+a hung session listed first, new objects|new|Stuck,hang,x,x;A,5,Song A,Art A;B,5,Song B,Art B|1000,add,C,5,Song C,Art C;2000,status,1,4|A B C|Song A	Art A	PLAYING
+TABLE
+
 # The manager's first requests fail: the default snapshot meanwhile, a request every 2 s, and the
 # sessions from the first tick after the one that succeeds.
 # name | request | sessions | requests that fail

@@ -27,8 +27,11 @@ HRESULT await_result(winrt_abi::IAsyncOperation<TResult>* operation, TResult* re
         return E_NOINTERFACE;
 
     ComRef<WinrtCompletionHandler<TResult>> handler(WinrtCompletionHandler<TResult>::create());
-    if (!handler)
-        return HRESULT_FROM_WIN32(GetLastError());
+    // A failed allocation leaves no error code behind: HRESULT_FROM_WIN32(0) would be success.
+    if (!handler) {
+        const DWORD error = GetLastError();
+        return error == ERROR_SUCCESS ? E_OUTOFMEMORY : HRESULT_FROM_WIN32(error);
+    }
     // An operation that has finished already calls the handler from inside put_Completed.
     hr = operation->put_Completed(handler.get());
     if (FAILED(hr))

@@ -47,7 +47,9 @@ void WinrtMirror::run() {
         if (!manager && now() >= next_request)
             request_manager();
         take_news();
-        if (manager && list_wanted)
+        if (listed.ready(now()))
+            take_listing();
+        if (manager && list_wanted && !listed.pending())
             list();
         if (now() >= next_resync)
             resync();
@@ -98,6 +100,8 @@ void WinrtMirror::take_news() {
     list_wanted = list_wanted || news.list;
     for (auto& report : news.reports)
         apply(report);
+    for (const auto& identity : news.identities)
+        listed.answer(identity);
 }
 
 void WinrtMirror::apply(WinrtSessionReport& report) {
@@ -117,6 +121,11 @@ void WinrtMirror::apply(WinrtSessionReport& report) {
 }
 
 void WinrtMirror::list() {
+    // One listing at a time: the next once this one's objects are known.
+    if (listed.pending()) {
+        list_wanted = true;
+        return;
+    }
     list_wanted = false;
     last_listing = now();
     listed_once = true;
@@ -128,7 +137,7 @@ void WinrtMirror::list() {
     ComRef<ISessionVectorView> view;
     if (FAILED(manager->GetSessions(view.put())))
         return;
-    std::vector<std::pair<Key, ComRef<ISession>>> listed;
+    std::vector<WinrtListing::Listed> found;
     if (view) {
         UINT32 size = 0;
         if (FAILED(view->get_Size(&size)))
@@ -141,37 +150,51 @@ void WinrtMirror::list() {
             if (!session || FAILED(session->QueryInterface(
                                 IID_IUnknown, reinterpret_cast<void**>(identity.put()))))
                 continue;
-            const auto key = reinterpret_cast<Key>(identity.get());
-            if (std::none_of(listed.begin(), listed.end(),
-                             [key](const auto& seen) { return seen.first == key; }))
-                listed.emplace_back(key, std::move(session));
+            const auto object = reinterpret_cast<std::uintptr_t>(identity.get());
+            if (std::none_of(found.begin(), found.end(),
+                             [object](const auto& seen) { return seen.object == object; }))
+                found.push_back({object, std::move(session)});
         }
     }
     list_failed = false;
     listing = view ? CallStatus::ok : CallStatus::absent;
+    // The sessions shown stay as they are until the new objects are known.
+    listed.start(std::move(found), now() + timing.settle.count(), inbox);
+    if (listed.ready(now()))
+        take_listing();
+}
 
+void WinrtMirror::take_listing() {
+    auto keyed = listed.finish();
+    listing_taken = true;
+    changed = true;
     std::set<Key> present;
-    for (const auto& [key, session] : listed)
+    for (const auto& [key, session] : keyed)
         present.insert(key);
-    for (const auto key : order) {
+    for (const auto& key : order) {
         if (!present.count(key))
             drop_session(key);
     }
     order.clear();
-    for (auto& [key, session] : listed) {
+    for (auto& [key, session] : keyed) {
+        // Known already: its watcher stays, with the object it was given.
         if (!table.find(key))
             add_session(key, std::move(session));
         order.push_back(key);
     }
 }
 
-void WinrtMirror::add_session(Key key, ComRef<ISession> session) {
+void WinrtMirror::add_session(const Key& key, ComRef<ISession> session) {
     auto& entry = table.add(key, WinrtSessionState{});
     auto watcher = WinrtSessionWatcher::start(
         std::move(session), key, entry.generation, inbox->stop_signal(),
         [news = inbox](WinrtSessionReport report) { news->post(std::move(report)); });
-    newcomers.push_back(key);
-    hold_until = now() + timing.settle.count();
+    // One the platform would not say who it is (it may have been given a new object, and may
+    // never answer) holds no view.
+    if (key.object == 0) {
+        newcomers.push_back(key);
+        hold_until = now() + timing.settle.count();
+    }
     if (!watcher)
         return; // shown as unreadable, and dropped by the selection
     entry.value.channel = watcher->channel();
@@ -180,7 +203,7 @@ void WinrtMirror::add_session(Key key, ComRef<ISession> session) {
     watchers[key] = std::move(watcher);
 }
 
-void WinrtMirror::drop_session(Key key) {
+void WinrtMirror::drop_session(const Key& key) {
     const auto found = watchers.find(key);
     if (found != watchers.end()) {
         found->second->channel()->retire();
@@ -196,7 +219,7 @@ void WinrtMirror::resync() {
         return;
     if (list_failed || now() - last_listing >= timing.resync_age.count())
         list();
-    for (const auto key : order) {
+    for (const auto& key : order) {
         auto* entry = table.find(key);
         if (!Table::read_due(*entry, now(), timing.resync_age.count()) || !table.start_read(*entry))
             continue; // fresh, or a read is still under way: one that never ends is not piled on
@@ -208,12 +231,17 @@ void WinrtMirror::resync() {
 void WinrtMirror::prune_leaving() {
     const auto at_once = std::chrono::steady_clock::now();
     std::erase_if(leaving, [at_once](const auto& watcher) { return watcher->wait_until(at_once); });
+    listed.wait_until(at_once);
 }
 
 bool WinrtMirror::held() {
     // Newcomers show once read, so that a session shows whole and one that the platform hands
     // out anew leaves no gap; one that does not answer shows (unreadable) after `settle`.
-    std::erase_if(newcomers, [this](Key key) {
+    // The first listing shows once its objects are known; until later ones are, the sessions
+    // known before go on showing.
+    if (listed.pending() && !listing_taken)
+        return true;
+    std::erase_if(newcomers, [this](const Key& key) {
         const auto* entry = table.find(key);
         return !entry || table.first_read_done(*entry);
     });
@@ -231,7 +259,7 @@ void WinrtMirror::publish() {
     view->attempts = attempts;
     view->settled = settled;
     view->sessions.reserve(order.size());
-    for (const auto key : order)
+    for (const auto& key : order)
         view->sessions.push_back(table.shown(*table.find(key)));
     inbox->view().publish(std::move(view));
 }
@@ -240,7 +268,9 @@ DWORD WinrtMirror::wait_ms() {
     std::int64_t until = next_resync;
     if (!manager)
         until = std::min(until, next_request);
-    if (changed && held())
+    if (listed.pending())
+        until = std::min(until, listed.deadline());
+    else if (changed && held())
         until = std::min(until, hold_until);
     return static_cast<DWORD>(
         std::clamp<std::int64_t>(until - now(), 0, timing.resync_check.count()));
@@ -258,7 +288,7 @@ void WinrtMirror::tear_down() {
     table.clear();
     order.clear();
     const auto deadline = inbox->stop_deadline();
-    bool all_ended = true;
+    bool all_ended = listed.wait_until(deadline);
     for (const auto& watcher : leaving)
         all_ended = watcher->wait_until(deadline) && all_ended;
     inbox->set_all_ended(all_ended);

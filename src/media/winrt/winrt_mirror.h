@@ -3,6 +3,8 @@
 #include "com_ref.h"
 #include "mirror_table.h"
 #include "winrt_abi.h"
+#include "winrt_listing.h"
+#include "winrt_session_key.h"
 #include "winrt_session_state.h"
 #include "winrt_timing.h"
 
@@ -36,8 +38,9 @@ public:
     void run();
 
 private:
-    // A session's COM identity: the same object, listed again, is the same session.
-    using Key = std::uintptr_t;
+    // What the platform says of a session, not the object a listing hands out, which may be new
+    // at every listing.
+    using Key = WinrtSessionKey;
     using Table = MirrorTable<Key, WinrtSessionState>;
 
     std::int64_t now() const; // ms, on the mirror's clock
@@ -46,8 +49,9 @@ private:
     void take_news();
     void apply(WinrtSessionReport& report);
     void list();
-    void add_session(Key key, ComRef<winrt_abi::ISession> session);
-    void drop_session(Key key);
+    void take_listing();
+    void add_session(const Key& key, ComRef<winrt_abi::ISession> session);
+    void drop_session(const Key& key);
     void resync();
     void prune_leaving();
     bool held();
@@ -65,9 +69,11 @@ private:
     std::vector<Key> order; // as last listed
     std::map<Key, std::unique_ptr<WinrtSessionWatcher>> watchers;
     std::vector<std::unique_ptr<WinrtSessionWatcher>> leaving;
+    WinrtListing listed;
     CallStatus listing = CallStatus::failed;
     std::uint64_t attempts = 0;
     bool listed_once = false;
+    bool listing_taken = false;
     bool settled = false;
     bool changed = true;
     bool list_wanted = false;

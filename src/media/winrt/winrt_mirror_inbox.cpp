@@ -15,6 +15,14 @@ void WinrtMirrorInbox::post(WinrtSessionReport report) {
     wake.set();
 }
 
+void WinrtMirrorInbox::post_identity(WinrtIdentityReport report) {
+    {
+        std::lock_guard lock(mutex);
+        news.identities.push_back(std::move(report));
+    }
+    wake.set();
+}
+
 void WinrtMirrorInbox::ask_to_list() {
     {
         std::lock_guard lock(mutex);

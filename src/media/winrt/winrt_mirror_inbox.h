@@ -2,6 +2,7 @@
 
 #include "published_view.h"
 #include "win_event.h"
+#include "winrt_listing.h"
 #include "winrt_session_state.h"
 #include "winrt_session_watcher.h"
 
@@ -29,6 +30,7 @@ public:
 
     // Any thread.
     void post(WinrtSessionReport report);
+    void post_identity(WinrtIdentityReport report);
     void ask_to_list();
     // Wakes the mirror for good: it ends every wait of the mirror and its watchers. Those still
     // at work are waited for until `deadline`.
@@ -38,6 +40,7 @@ public:
     // The mirror's side.
     struct News {
         std::vector<WinrtSessionReport> reports;
+        std::vector<WinrtIdentityReport> identities;
         bool list = false;
     };
     News take_news();

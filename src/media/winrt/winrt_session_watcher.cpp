@@ -101,7 +101,7 @@ Subscription subscribe(const std::weak_ptr<WinrtSessionChannel>& channel, bool s
     return subscription;
 }
 
-void watch(ISession& session, std::uintptr_t key, std::uint64_t generation,
+void watch(ISession& session, const WinrtSessionKey& key, std::uint64_t generation,
            const std::shared_ptr<WinrtSessionChannel>& channel, HANDLE stop,
            const WinrtSessionWatcher::Reporter& report) {
     // Subscribed before the first read, so that no change falls between the two.
@@ -144,7 +144,7 @@ void watch(ISession& session, std::uintptr_t key, std::uint64_t generation,
 } // namespace
 
 std::unique_ptr<WinrtSessionWatcher>
-WinrtSessionWatcher::start(ComRef<ISession> session, std::uintptr_t key, std::uint64_t generation,
+WinrtSessionWatcher::start(ComRef<ISession> session, WinrtSessionKey key, std::uint64_t generation,
                            std::shared_ptr<const WinEvent> stop, Reporter report) {
     auto channel = std::make_shared<WinrtSessionChannel>(stop);
     auto thread = WinrtThread::start([session, key, generation, channel, stop, report] {

@@ -3,6 +3,7 @@
 #include "com_ref.h"
 #include "media_service.h"
 #include "winrt_abi.h"
+#include "winrt_session_key.h"
 #include "winrt_thread.h"
 
 #include <cstdint>
@@ -18,7 +19,7 @@ class WinrtSessionChannel;
 
 // What one read of a session found; a part that was not asked for is empty.
 struct WinrtSessionReport {
-    std::uintptr_t key = 0;
+    WinrtSessionKey key;
     std::uint64_t generation = 0;
     std::optional<Reply<std::string>> app_id;
     std::optional<Reply<int>> status;
@@ -36,7 +37,7 @@ public:
 
     // Null when no thread could be started. `report` is called on the watcher thread.
     static std::unique_ptr<WinrtSessionWatcher> start(ComRef<winrt_abi::ISession> session,
-                                                      std::uintptr_t key, std::uint64_t generation,
+                                                      WinrtSessionKey key, std::uint64_t generation,
                                                       std::shared_ptr<const WinEvent> stop,
                                                       Reporter report);
 

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -125,43 +126,59 @@ private:
 
 template <typename Interface> class FakeEventArgs final : public FakeObject<Interface> {};
 
-class FakeSession final : public FakeObject<ISession> {
-public:
-    explicit FakeSession(FakeSessionSpec session_spec)
+// What one session is, whichever object the client holds it by: in the "new" wrappers mode every
+// listing hands out a new object for it, all sharing this.
+struct FakeSessionCore {
+    explicit FakeSessionCore(FakeSessionSpec session_spec)
         : spec(std::move(session_spec))
         , hangs(spec.status == "hang")
         , playback_changed(scenario().marshal_handlers)
         , media_changed(scenario().marshal_handlers) {}
 
-    std::string app_id() const { return spec.app_id; }
+    std::mutex mutex;
+    FakeSessionSpec spec;
+    const bool hangs;
+    FakeEvent<PlaybackInfoChangedHandler> playback_changed;
+    FakeEvent<MediaPropertiesChangedHandler> media_changed;
+};
+
+class FakeSession final : public FakeObject<ISession> {
+public:
+    explicit FakeSession(FakeSessionSpec session_spec)
+        : FakeSession(std::make_shared<FakeSessionCore>(std::move(session_spec))) {}
+    explicit FakeSession(std::shared_ptr<FakeSessionCore> shared)
+        : core(std::move(shared)) {}
+
+    // Another object for the same session.
+    FakeSession* wrapper() const { return new FakeSession(core); }
 
     // A change made by the test, announced unless the event is to go missing.
     void change_status(const std::string& status, bool announce) {
         {
-            std::lock_guard lock(mutex);
-            spec.status = status;
+            std::lock_guard lock(core->mutex);
+            core->spec.status = status;
         }
         if (announce) {
             ComRef<IPlaybackInfoChangedEventArgs> args(
                 new FakeEventArgs<IPlaybackInfoChangedEventArgs>);
-            playback_changed.raise(static_cast<ISession*>(this), args.get());
+            core->playback_changed.raise(static_cast<ISession*>(this), args.get());
         }
     }
     void change_title(const std::string& title, bool announce) {
         {
-            std::lock_guard lock(mutex);
-            spec.title = title;
+            std::lock_guard lock(core->mutex);
+            core->spec.title = title;
         }
         if (announce) {
             ComRef<IMediaPropertiesChangedEventArgs> args(
                 new FakeEventArgs<IMediaPropertiesChangedEventArgs>);
-            media_changed.raise(static_cast<ISession*>(this), args.get());
+            core->media_changed.raise(static_cast<ISession*>(this), args.get());
         }
     }
 
     HRESULT STDMETHODCALLTYPE get_SourceAppUserModelId(HSTRING* value) override {
         hold();
-        return make_hstring(spec.app_id, value);
+        return make_hstring(app_id(), value);
     }
     HRESULT STDMETHODCALLTYPE
     TryGetMediaPropertiesAsync(IAsyncOperation<ISessionMediaProperties*>** operation) override {
@@ -254,51 +271,49 @@ public:
     HRESULT STDMETHODCALLTYPE add_PlaybackInfoChanged(PlaybackInfoChangedHandler* handler,
                                                       EventRegistrationToken* token) override {
         hold();
-        event_line("subscribe\tPlaybackInfoChanged\t" + spec.app_id);
-        return playback_changed.add(handler, token);
+        event_line("subscribe\tPlaybackInfoChanged\t" + app_id());
+        return core->playback_changed.add(handler, token);
     }
     HRESULT STDMETHODCALLTYPE remove_PlaybackInfoChanged(EventRegistrationToken token) override {
         hold();
-        event_line("unsubscribe\tPlaybackInfoChanged\t" + spec.app_id);
-        return playback_changed.remove(token);
+        event_line("unsubscribe\tPlaybackInfoChanged\t" + app_id());
+        return core->playback_changed.remove(token);
     }
     HRESULT STDMETHODCALLTYPE add_MediaPropertiesChanged(MediaPropertiesChangedHandler* handler,
                                                          EventRegistrationToken* token) override {
         hold();
-        event_line("subscribe\tMediaPropertiesChanged\t" + spec.app_id);
-        return media_changed.add(handler, token);
+        event_line("subscribe\tMediaPropertiesChanged\t" + app_id());
+        return core->media_changed.add(handler, token);
     }
     HRESULT STDMETHODCALLTYPE remove_MediaPropertiesChanged(EventRegistrationToken token) override {
         hold();
-        event_line("unsubscribe\tMediaPropertiesChanged\t" + spec.app_id);
-        return media_changed.remove(token);
+        event_line("unsubscribe\tMediaPropertiesChanged\t" + app_id());
+        return core->media_changed.remove(token);
     }
 
 private:
     // A session that hangs never comes back from any of its methods.
     void hold() const {
         served();
-        if (hangs)
+        if (core->hangs)
             Sleep(INFINITE);
     }
-    FakeSessionSpec current() {
-        std::lock_guard lock(mutex);
-        return spec;
+    FakeSessionSpec current() const {
+        std::lock_guard lock(core->mutex);
+        return core->spec;
     }
+    std::string app_id() const { return current().app_id; }
     HRESULT command(const char* name, IAsyncOperation<boolean>** operation) {
         hold();
-        log_line(std::string(name) + " " + spec.app_id);
+        log_line(std::string(name) + " " + app_id());
         return start_operation(name, static_cast<boolean>(true), S_OK, operation);
     }
 
-    std::mutex mutex;
-    FakeSessionSpec spec;
-    const bool hangs;
-    FakeEvent<PlaybackInfoChangedHandler> playback_changed;
-    FakeEvent<MediaPropertiesChangedHandler> media_changed;
+    const std::shared_ptr<FakeSessionCore> core;
 };
 
-// The sessions as of now, the same objects from one listing to the next, and the changes the
+// The sessions as of now, the same objects from one listing to the next (unless new wrappers are
+// asked for), and the changes the
 // test asked for, made on a thread of their own as a player's would be.
 class FakeWorld {
 public:
@@ -383,8 +398,12 @@ public:
         *item = nullptr;
         if (index >= sessions.size())
             return BOUNDS_ERROR;
-        *item = sessions[index].get();
-        (*item)->AddRef();
+        if (scenario().wrappers == "new") {
+            *item = sessions[index]->wrapper();
+        } else {
+            *item = sessions[index].get();
+            (*item)->AddRef();
+        }
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_Size(UINT32* size) override {

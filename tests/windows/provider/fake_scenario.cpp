@@ -78,6 +78,7 @@ FakeScenario FakeScenario::from_environment() {
     scenario.log_path = environment("NOWSTRIP_FAKE_LOG", "");
     scenario.event_log_path = environment("NOWSTRIP_FAKE_EVENT_LOG", "");
     scenario.marshal_handlers = environment("NOWSTRIP_FAKE_MARSHAL", "") == "1";
+    scenario.wrappers = environment("NOWSTRIP_FAKE_WRAPPERS", "same");
     return scenario;
 }
 

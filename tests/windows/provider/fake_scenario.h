@@ -26,6 +26,8 @@ namespace nowstrip::fake {
 //                           removal are appended to, each after the time on the steady clock
 //                           (ms) and a tab
 //   NOWSTRIP_FAKE_MARSHAL   1: handlers reach other threads only by COM marshalling
+//   NOWSTRIP_FAKE_WRAPPERS  same (default): a listing hands out the same object for a session each
+//                           time; new: a new object every time, for the same session
 struct FakeSessionSpec {
     std::string app_id;
     std::string status;
@@ -50,6 +52,7 @@ struct FakeScenario {
     std::string log_path;
     std::string event_log_path;
     bool marshal_handlers = false;
+    std::string wrappers = "same";
 
     static FakeScenario from_environment();
 };

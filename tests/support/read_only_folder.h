@@ -10,6 +10,7 @@ class ReadOnlyFolder {
 public:
     // Once per process, before any ReadOnlyFolder; false when mounts are not allowed here.
     static bool enter_private_mounts();
+    static bool in_private_mounts();
 
     explicit ReadOnlyFolder(const QString& path, bool allow_permissions = true);
     // Only by mount: path shows source's contents, read-only.

@@ -26,6 +26,10 @@ bool ReadOnlyFolder::enter_private_mounts() {
     return private_mounts;
 }
 
+bool ReadOnlyFolder::in_private_mounts() {
+    return private_mounts;
+}
+
 ReadOnlyFolder::ReadOnlyFolder(const QString& path, bool allow_permissions)
     : folder(path) {
     if (private_mounts) {
