@@ -22,6 +22,7 @@ class QVBoxLayout;
 namespace nowstrip {
 
 class MarqueeLabel;
+class SessionBusCheck;
 class ShadowButton;
 class ShadowLabel;
 class TrayIcon;
@@ -46,6 +47,9 @@ public:
     static QString get_base_path();
 
     void save() override;
+    // Saves what the user changed since the last save, if anything: before the strip ends, however
+    // it is ended, and when the session asks.
+    void save_unsaved();
     void set_width(int width, bool commit) override;
     // A second start or the tray icon asked for the strip: shown, raised and given the keyboard.
     void come_forward() override;
@@ -118,6 +122,8 @@ private:
     SettingsRecord settings_;
     // The file on disk could not be used: keep a copy before the first commit replaces it.
     bool keep_backup = false;
+    // A setting changed live (a slider step) has not been written yet.
+    bool unsaved = false;
     PlaybackState current_status_ = PlaybackState::idle;
     std::optional<NowPlaying> last_snapshot;
     QStringList loaded_fonts_;
@@ -131,6 +137,8 @@ private:
     IdleHider idle{this};
     std::unique_ptr<TrayIcon> tray;
     bool tray_missing_ = false;
+    // Under way while the icon is wanted and the bus has not answered yet.
+    SessionBusCheck* tray_check = nullptr;
     std::unique_ptr<MediaWorker> worker_;
 
     QWidget* left_ = nullptr;
