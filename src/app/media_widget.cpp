@@ -114,8 +114,11 @@ void MediaWidget::save() {
 }
 
 void MediaWidget::save_unsaved() {
-    if (unsaved)
-        save();
+    if (!unsaved && !unsaved_width)
+        return;
+    if (unsaved_width)
+        remember_geometry();
+    save();
 }
 
 void MediaWidget::load_fonts() {
@@ -207,6 +210,7 @@ void MediaWidget::follow_screens() {
 }
 
 void MediaWidget::remember_geometry() {
+    unsaved_width = false;
     settings_["width"] = width();
     settings_["x"] = placed.x();
     settings_["y"] = placed.y();
@@ -214,8 +218,10 @@ void MediaWidget::remember_geometry() {
 
 void MediaWidget::set_width(int width, bool commit) {
     resize(width, height());
-    if (!commit)
+    if (!commit) {
+        unsaved_width = true;
         return;
+    }
     remember_geometry();
     save();
 }

@@ -122,8 +122,9 @@ private:
     SettingsRecord settings_;
     // The file on disk could not be used: keep a copy before the first commit replaces it.
     bool keep_backup = false;
-    // A setting changed live (a slider step) has not been written yet.
+    // A setting, or the width, changed live (a slider step) and not written yet.
     bool unsaved = false;
+    bool unsaved_width = false;
     PlaybackState current_status_ = PlaybackState::idle;
     std::optional<NowPlaying> last_snapshot;
     QStringList loaded_fonts_;
