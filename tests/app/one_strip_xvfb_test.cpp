@@ -16,7 +16,9 @@
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -49,19 +51,35 @@ bool wait_for_windows(int count, int limit_ms = START_MS) {
 }
 
 // Live processes running `program` (a zombie has no executable to read).
-int processes_of(const QString& program) {
-    int count = 0;
+QList<pid_t> processes_of(const QString& program) {
+    QList<pid_t> found;
     for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         if (pid.toInt() > 0 &&
             QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)) == program)
-            ++count;
+            found.append(static_cast<pid_t>(pid.toInt()));
     }
-    return count;
+    return found;
 }
 
-// The path of the socket a process listens on, read from /proc: the test never assumes where the
-// program puts it.
-QString listening_path(qint64 pid) {
+// Socket files named after the program in `folders`.
+QSet<QString> program_sockets(const QStringList& folders) {
+    QSet<QString> found;
+    for (const QString& folder : folders) {
+        for (const QFileInfo& entry :
+             QDir(folder).entryInfoList({"nowstrip*"}, QDir::System | QDir::Hidden)) {
+            struct stat info {};
+            if (::lstat(QFile::encodeName(entry.filePath()).constData(), &info) == 0 &&
+                S_ISSOCK(info.st_mode))
+                found.insert(entry.filePath());
+        }
+    }
+    return found;
+}
+
+// The path of the socket a process listens on: the test never assumes where the program puts
+// it. /proc tells where it was bound; a socket bound elsewhere and moved into place is the one
+// that appeared in `folders` since `before`.
+QString listening_path(qint64 pid, const QStringList& folders, const QSet<QString>& before) {
     QSet<QByteArray> inodes;
     const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
     for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System)) {
@@ -74,17 +92,18 @@ QString listening_path(qint64 pid) {
             inodes.insert(text.mid(8).chopped(1));
     }
     QFile table(QStringLiteral("/proc/net/unix"));
-    if (!table.open(QIODevice::ReadOnly))
-        return {};
-    table.readLine();
-    while (!table.atEnd()) {
-        // Num RefCount Protocol Flags Type St Inode Path; St 01 with a path: listening there.
-        const QList<QByteArray> fields = table.readLine().simplified().split(' ');
-        if (fields.size() >= 8 && fields[5] == "01" && inodes.contains(fields[6]) &&
-            fields[7].startsWith('/'))
-            return QString::fromLocal8Bit(fields[7]);
+    if (table.open(QIODevice::ReadOnly)) {
+        table.readLine();
+        while (!table.atEnd()) {
+            // Num RefCount Protocol Flags Type St Inode Path; St 01 with a path: listening there.
+            const QList<QByteArray> fields = table.readLine().simplified().split(' ');
+            if (fields.size() >= 8 && fields[5] == "01" && inodes.contains(fields[6]) &&
+                QFileInfo::exists(QString::fromLocal8Bit(fields[7])))
+                return QString::fromLocal8Bit(fields[7]);
+        }
     }
-    return {};
+    const QSet<QString> appeared = program_sockets(folders) - before;
+    return appeared.size() == 1 ? *appeared.begin() : QString();
 }
 
 QJsonObject read_settings(const QString& path) {
@@ -114,11 +133,17 @@ private Q_SLOTS:
     void step_saved_at_quit();
 
 private:
-    // A start of the program copy with the environment of this row.
+    // A start of the program copy with the environment of this row. Each of `at_once` starts
+    // waits in the child, before the program runs, until all have been made.
     QProcess* start(const QStringList& args = {});
+    std::vector<QProcess*> start_at_once(int count);
     // Waits for a start that hands over or gives up, and gives its exit code (-1: still running).
     int finished(QProcess* process, int limit_ms = START_MS);
-    int strips() const { return processes_of(program); }
+    int strips() const { return static_cast<int>(processes_of(program).size()); }
+    // Where a socket of the program may be put.
+    QStringList socket_folders() const {
+        return {runtime->path(), QDir::tempPath(), QStringLiteral("/tmp")};
+    }
     bool signal(QProcess* process, int number) {
         return ::kill(static_cast<pid_t>(process->processId()), number) == 0;
     }
@@ -128,6 +153,8 @@ private:
     std::unique_ptr<QTemporaryDir> runtime;
     QString program;
     QProcessEnvironment environment;
+    // The open-file limit of the starts from now on; 0: this process's own.
+    rlim_t files = 0;
     std::vector<std::unique_ptr<QProcess>> processes;
     std::vector<int> held;
 };
@@ -164,6 +191,12 @@ void OneStripTest::cleanup() {
         process->waitForFinished(5000);
     }
     processes.clear();
+    // None left behind, whoever started it.
+    for (const pid_t pid : processes_of(program)) {
+        ::kill(pid, SIGCONT);
+        ::kill(pid, SIGKILL);
+    }
+    files = 0;
     QVERIFY(wait_for_windows(0));
 }
 
@@ -171,8 +204,37 @@ QProcess* OneStripTest::start(const QStringList& args) {
     processes.push_back(std::make_unique<QProcess>());
     QProcess* process = processes.back().get();
     process->setProcessEnvironment(environment);
+    if (files > 0) {
+        process->setChildProcessModifier([limit = files] {
+            const rlimit files_limit{limit, limit};
+            ::setrlimit(RLIMIT_NOFILE, &files_limit);
+        });
+    }
     process->start(program, args);
     return process;
+}
+
+std::vector<QProcess*> OneStripTest::start_at_once(int count) {
+    // Each waits for a shared lock on a file this test holds, and all get it when it lets go.
+    const QString barrier = dir->filePath(QStringLiteral("barrier"));
+    const int held_lock =
+        ::open(QFile::encodeName(barrier).constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (held_lock < 0 || ::flock(held_lock, LOCK_EX) != 0)
+        return {};
+    std::vector<QProcess*> started;
+    for (int i = 0; i < count; ++i) {
+        processes.push_back(std::make_unique<QProcess>());
+        QProcess* process = processes.back().get();
+        process->setProcessEnvironment(environment);
+        process->start(QStringLiteral("sh"),
+                       {"-c", R"(flock -s "$0" true && exec "$1")", barrier, program});
+        started.push_back(process);
+    }
+    for (QProcess* process : started)
+        process->waitForStarted();
+    QTest::qWait(300); // each is at the lock
+    ::close(held_lock);
+    return started;
 }
 
 int OneStripTest::finished(QProcess* process, int limit_ms) {
@@ -194,15 +256,14 @@ void OneStripTest::simultaneous_starts_data() {
 
 void OneStripTest::simultaneous_starts() {
     QFETCH(bool, running);
-    constexpr int TRIALS = 4;
+    constexpr int TRIALS = 6;
     for (int trial = 0; trial < TRIALS; ++trial) {
         if (running) {
             start();
             QVERIFY(wait_for_windows(1));
         }
-        std::vector<QProcess*> starts;
-        for (int i = 0; i < 5; ++i)
-            starts.push_back(start());
+        const std::vector<QProcess*> starts = start_at_once(5);
+        QCOMPARE(starts.size(), size_t(5));
         // All but the strip hand over and end.
         const int ending = running ? 5 : 4;
         QElapsedTimer clock;
@@ -238,6 +299,7 @@ void OneStripTest::later_start_data() {
     // Its pid lives, so its lock is not stale: the later start must not open a second strip.
     QTest::newRow("stopped (SIGSTOP)")
         << "stopped" << 1 << "running for this settings file but does not answer" << true;
+    // More connections than the strip may have descriptors (the usual limit of 1024).
     QTest::newRow("held by idle connections") << "flooded" << 0 << "" << true;
     QTest::newRow("started under another $USER") << "other user name" << 0 << "" << true;
     // Its lock is left behind, stale: the later start takes it and is the strip.
@@ -249,30 +311,40 @@ void OneStripTest::later_start() {
     QFETCH(int, code);
     QFETCH(QString, says);
     QFETCH(bool, running_after);
+    if (state == QLatin1String("flooded"))
+        files = 1024;
+    const QSet<QString> sockets = program_sockets(socket_folders());
     QProcess* first = start();
     QVERIFY(wait_for_windows(1));
     QTest::qWait(300); // listening
     if (state == QLatin1String("stopped")) {
         QVERIFY(signal(first, SIGSTOP));
     } else if (state == QLatin1String("flooded")) {
-        // More than the usual 1024 descriptors of the strip, held open and silent.
-        const QString path = listening_path(first->processId());
+        // Held open and silent.
+        const QString path = listening_path(first->processId(), socket_folders(), sockets);
         QVERIFY2(!path.isEmpty(), "the strip listens on no socket");
-        rlimit files{};
-        ::getrlimit(RLIMIT_NOFILE, &files);
-        files.rlim_cur = std::min<rlim_t>(files.rlim_max, 4096);
-        ::setrlimit(RLIMIT_NOFILE, &files);
+        rlimit ours{};
+        ::getrlimit(RLIMIT_NOFILE, &ours);
+        ours.rlim_cur = std::min<rlim_t>(ours.rlim_max, 4096);
+        ::setrlimit(RLIMIT_NOFILE, &ours);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         const QByteArray encoded = QFile::encodeName(path);
         std::memcpy(address.sun_path, encoded.constData(), encoded.size() + 1);
-        for (int i = 0; i < 1100; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 1100 && clock.elapsed() < 30000; ++i) {
             const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
             QVERIFY(fd >= 0);
             held.push_back(fd);
-            ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-            if (i % 25 == 0)
-                QTest::qWait(10); // the strip takes them in
+            int result = 0;
+            // A full backlog: again once the strip has taken some in.
+            while ((result = ::connect(fd, reinterpret_cast<sockaddr*>(&address),
+                                       sizeof address)) != 0 &&
+                   errno == EAGAIN && clock.elapsed() < 30000)
+                QTest::qWait(2);
+            if (result != 0)
+                break; // nobody listens there any more
         }
         QTest::qWait(500);
     } else if (state == QLatin1String("other user name")) {
@@ -333,13 +405,14 @@ void OneStripTest::squatted_name() {
     QTemporaryDir temp;
     if (squat == QLatin1String("file") || squat == QLatin1String("server")) {
         // Where the strip listens, found from a strip that ran before.
+        const QSet<QString> sockets = program_sockets(socket_folders());
         QProcess* before = start();
         QVERIFY(wait_for_windows(1));
         QTest::qWait(300);
-        const QString path = listening_path(before->processId());
+        const QString path = listening_path(before->processId(), socket_folders(), sockets);
         QVERIFY2(!path.isEmpty(), "the strip listens on no socket");
-        QVERIFY(signal(before, SIGTERM));
-        QCOMPARE(finished(before), 0);
+        QCOMPARE(finished(start({"--quit"})), 0);
+        finished(before);
         QVERIFY(wait_for_windows(0));
         QFile::remove(path);
         if (squat == QLatin1String("file")) {
