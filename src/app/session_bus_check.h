@@ -30,6 +30,7 @@ public:
         // The address is not a local socket (or there is none): left to the toolkit, as always.
         unchecked,
     };
+    Q_ENUM(Answer)
 
     // Long enough for a daemon at work on a busy machine; short enough that a start is not held.
     static constexpr int LIMIT_MS = 1000;
