@@ -495,17 +495,22 @@ void OneStripTest::step_saved_at_quit_data() {
     QTest::addColumn<QString>("way");      // out
     QTest::addColumn<QString>("key");      // in settings.json
     QTest::addColumn<double>("saved");
+    // The bus daemon stopped from the start holds the media side in a call at quit, so the
+    // program ends without returning from main: it must have saved before.
+    QTest::addColumn<bool>("bus_stopped");
     // Opacity opens at 1.00; one step is 0.01. Width opens at 750; one step is a pixel.
     const QStringList opacity = {"Down", "Down", "Down", "Right", "Left"};
     const QStringList width = {"Down", "Right", "Right"};
     QTest::newRow("Opacity step, --quit") << opacity << "--quit"
-                                          << "opacity" << 0.99;
+                                          << "opacity" << 0.99 << false;
     QTest::newRow("Opacity step, SIGTERM") << opacity << "SIGTERM"
-                                           << "opacity" << 0.99;
+                                           << "opacity" << 0.99 << false;
     QTest::newRow("Opacity step, SIGINT") << opacity << "SIGINT"
-                                          << "opacity" << 0.99;
+                                          << "opacity" << 0.99 << false;
     QTest::newRow("Width step, SIGTERM") << width << "SIGTERM"
-                                         << "width" << 751.0;
+                                         << "width" << 751.0 << false;
+    QTest::newRow("Opacity step, SIGTERM, held in a bus call") << opacity << "SIGTERM"
+                                                               << "opacity" << 0.99 << true;
 }
 
 void OneStripTest::step_saved_at_quit() {
@@ -513,6 +518,9 @@ void OneStripTest::step_saved_at_quit() {
     QFETCH(QString, way);
     QFETCH(QString, key);
     QFETCH(double, saved);
+    QFETCH(bool, bus_stopped);
+    if (bus_stopped)
+        bus.freeze();
     QProcess* strip = start();
     QVERIFY(wait_for_windows(1));
     QTest::qWait(300);
