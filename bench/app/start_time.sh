@@ -2,14 +2,25 @@
 # Start to a mapped window of the real program under Xvfb, with a working session bus and with a
 # stopped one (its daemon SIGSTOPped, as a hung daemon is), on a private bus. Several programs can
 # be compared in one run (e.g. an older build).
-#   bench/app/start_time.sh [-n RUNS] PROGRAM...     (needs Xvfb, xdotool, dbus-daemon)
+#   bench/app/start_time.sh [-n RUNS] [-b working|stopped] PROGRAM...
+# (needs Xvfb, xdotool, dbus-daemon). -b measures with that bus alone; a start that shows no window
+# within 120 s counts -1.
 # Runs itself under tests/app/with_xvfb.sh when no display is set.
 set -euo pipefail
 runs=5
-[ "${1:-}" = -n ] && { runs=$2; shift 2; }
+buses=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    -n) runs=$2; shift 2 ;;
+    -b) buses+=("$2"); shift 2 ;;
+    *) break ;;
+  esac
+done
+[ ${#buses[@]} -gt 0 ] || buses=(working stopped)
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${DISPLAY:-}" ]; then
-  exec "$here/../../tests/app/with_xvfb.sh" "$here/start_time.sh" -n "$runs" "$@"
+  exec "$here/../../tests/app/with_xvfb.sh" "$here/start_time.sh" -n "$runs" \
+    $(printf -- '-b %s ' "${buses[@]}") "$@"
 fi
 source "$here/../common.sh"
 
@@ -36,7 +47,7 @@ start_to_window() {
 
 printf '%-40s %-8s %s\n' program bus "ms to a window, per run (median)"
 for program in "$@"; do
-  for bus in working stopped; do
+  for bus in "${buses[@]}"; do
     times=()
     for _ in $(seq "$runs"); do
       dir=$(mktemp -d)
