@@ -249,23 +249,32 @@ int OneStripTest::finished(QProcess* process, int limit_ms) {
 }
 
 void OneStripTest::simultaneous_starts_data() {
-    QTest::addColumn<bool>("running"); // a strip is up before the starts
-    QTest::newRow("five starts, none running") << false;
-    QTest::newRow("five starts beside a running strip") << true;
+    QTest::addColumn<QString>("before"); // what runs when the five start
+    QTest::addColumn<int>("trials");
+    QTest::newRow("five starts, none running") << "nothing" << 6;
+    QTest::newRow("five starts beside a running strip") << "a strip" << 6;
+    // A start that has the strip's place but no window yet (the bus daemon is stopped): the five
+    // wait for it, and none opens a strip of its own.
+    QTest::newRow("five starts beside a strip still starting") << "a strip starting" << 2;
 }
 
 void OneStripTest::simultaneous_starts() {
-    QFETCH(bool, running);
-    constexpr int TRIALS = 6;
-    for (int trial = 0; trial < TRIALS; ++trial) {
-        if (running) {
+    QFETCH(QString, before);
+    QFETCH(int, trials);
+    for (int trial = 0; trial < trials; ++trial) {
+        if (before == QLatin1String("a strip")) {
             start();
             QVERIFY(wait_for_windows(1));
+        } else if (before == QLatin1String("a strip starting")) {
+            bus.freeze();
+            start();
+            QTest::qWait(300);
+            QCOMPARE(visible_windows(), 0);
         }
         const std::vector<QProcess*> starts = start_at_once(5);
         QCOMPARE(starts.size(), size_t(5));
         // All but the strip hand over and end.
-        const int ending = running ? 5 : 4;
+        const int ending = before == QLatin1String("nothing") ? 4 : 5;
         QElapsedTimer clock;
         clock.start();
         int ended = 0;
