@@ -30,6 +30,12 @@ void install_accessibility() {
     (void)installed;
 }
 
+void keep_accessibility_off_the_bus() {
+    // Given an address, the bridge connects there alone; a path that is no socket fails at once
+    // and leaves the bridge inactive.
+    qputenv("AT_SPI_BUS_ADDRESS", "unix:path=/dev/null");
+}
+
 QString describe_now_playing(const NowPlaying& snapshot) {
     if (snapshot.status == PlaybackState::idle)
         return QStringLiteral("Nothing playing");

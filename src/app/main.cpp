@@ -1,15 +1,37 @@
+#include "accessibility.h"
 #include "app_identity.h"
 #include "command_line.h"
 #include "media_widget.h"
 #include "program_media_service.h"
+#include "session_bus_check.h"
 #include "single_instance.h"
 #include "start_platform.h"
+#include "termination_signals.h"
 
 #include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+namespace {
+
+// Qt's accessibility bridge asks the session bus on this thread at the first widget, and waits as
+// long as the daemon is silent. Asked first, off the toolkit's D-Bus module; a silent daemon keeps
+// accessibility off for this run instead of holding the window.
+void keep_accessibility_off_a_silent_bus() {
+    if (!qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS"))
+        return; // the bridge goes there, never to the session bus
+    nowstrip::SessionBusCheck bus;
+    bus.start(nowstrip::SessionBusCheck::LIMIT_MS);
+    if (bus.wait() != nowstrip::SessionBusCheck::Answer::silent)
+        return;
+    nowstrip::keep_accessibility_off_the_bus();
+    std::fputs("The session bus does not answer: accessibility is off until the next start.\n",
+               stderr);
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     std::string problem;
@@ -33,21 +55,33 @@ int main(int argc, char* argv[]) {
 
     nowstrip::SingleInstance instance(nowstrip::MediaWidget::get_base_path());
     const bool quit = request == nowstrip::StartRequest::quit;
-    if (instance.hand_over(quit ? "quit" : "show"))
+    switch (instance.claim(quit ? "quit" : "show")) {
+    case nowstrip::SingleInstance::Claim::handed_over:
         return 0;
-    if (quit) {
-        nowstrip::print_error("No strip is running for this settings file.\n");
-        return 1;
-    }
-    if (!instance.serve()) {
-        // Another start got there first.
-        if (instance.hand_over("show"))
-            return 0;
-        // Without the socket the strip still runs, as before there was one.
-        std::fputs("Could not listen for later starts; a second start will open a second strip.\n",
+    case nowstrip::SingleInstance::Claim::not_answering:
+        std::fputs("A strip is running for this settings file but does not answer; no second one "
+                   "is opened.\n",
                    stderr);
+        return 1;
+    case nowstrip::SingleInstance::Claim::unguarded:
+        std::fprintf(stderr, "Single instance is off: %s.\n", qPrintable(instance.problem()));
+        if (quit) {
+            std::fputs("A running strip cannot be asked to quit.\n", stderr);
+            return 1;
+        }
+        break;
+    case nowstrip::SingleInstance::Claim::first:
+        if (quit) {
+            nowstrip::print_error("No strip is running for this settings file.\n");
+            return 1;
+        }
+        break;
     }
 
+    nowstrip::TerminationSignals termination;
+    QObject::connect(&termination, &nowstrip::TerminationSignals::received, &app,
+                     &QApplication::quit);
+    keep_accessibility_off_a_silent_bus();
     nowstrip::MediaWidget window;
     QObject::connect(&instance, &nowstrip::SingleInstance::requested, &window,
                      [&window](const QByteArray& asked) {
@@ -56,7 +90,11 @@ int main(int argc, char* argv[]) {
                          else if (asked == "show")
                              window.come_forward();
                      });
+    if (instance.problem().isEmpty() && !instance.serve())
+        std::fputs("Cannot listen for later starts yet; trying again.\n", stderr);
     window.show();
+    // Every way to end the strip comes here through quit(): the window has saved what the user
+    // changed on the way out (aboutToQuit).
     const int code = app.exec();
     // Quit has stopped the media side, unless part of it is held in a platform call that has not
     // returned (a bus daemon that never answers): then nothing of it may run into the static

@@ -10,6 +10,7 @@
 #include "native_window.h"
 #include "program_media_service.h"
 #include "screen_placement.h"
+#include "session_bus_check.h"
 #include "settings_file.h"
 #include "shadow_button.h"
 #include "shadow_label.h"
@@ -29,6 +30,9 @@
 #include <QRegion>
 #include <QScreen>
 #include <QTimer>
+#if QT_CONFIG(sessionmanager)
+#include <QSessionManager>
+#endif
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -69,6 +73,15 @@ MediaWidget::MediaWidget(const QString& base_dir, std::shared_ptr<MediaService> 
     setAccessibleName(QString::fromLatin1(app_name()));
     setAccessibleDescription(describe_now_playing(NowPlaying{}));
     idle.set_enabled(optional_flag(settings_, HIDE_WHEN_IDLE_KEY));
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        // Every way out passes here, and first: main may end the process without returning.
+        connect(app, &QCoreApplication::aboutToQuit, this, &MediaWidget::save_unsaved);
+#if QT_CONFIG(sessionmanager)
+        // Logging out (WM_QUERYENDSESSION on Windows): what comes after may be a kill.
+        connect(app, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager&) { save_unsaved(); });
+#endif
+    }
     start_worker(std::move(media));
     // The tray's menu lists the worker's players.
     follow_tray_setting();
@@ -96,7 +109,16 @@ void MediaWidget::save() {
     for (const char* key : {"width", "x", "y"})
         if (!settings_.contains(key) || !settings_[key].is_number_integer())
             settings_[key] = setting_int(settings_, key);
-    writer.save(settings_);
+    // One that failed is tried again before the strip ends.
+    unsaved = !writer.save(settings_);
+}
+
+void MediaWidget::save_unsaved() {
+    if (!unsaved && !unsaved_width)
+        return;
+    if (unsaved_width)
+        remember_geometry();
+    save();
 }
 
 void MediaWidget::load_fonts() {
@@ -192,6 +214,7 @@ void MediaWidget::follow_screens() {
 }
 
 void MediaWidget::remember_geometry() {
+    unsaved_width = false;
     settings_["width"] = width();
     settings_["x"] = placed.x();
     settings_["y"] = placed.y();
@@ -199,8 +222,10 @@ void MediaWidget::remember_geometry() {
 
 void MediaWidget::set_width(int width, bool commit) {
     resize(width, height());
-    if (!commit)
+    if (!commit) {
+        unsaved_width = true;
         return;
+    }
     remember_geometry();
     save();
 }
@@ -404,6 +429,8 @@ void MediaWidget::upd_set(const std::string& key, const SettingsRecord& value, b
     settings_[key] = value;
     if (commit)
         save();
+    else
+        unsaved = true;
     apply_style();
 }
 
@@ -452,13 +479,22 @@ void MediaWidget::follow_tray_setting() {
         tray.reset();
         return;
     }
-    if (tray)
+    if (tray || tray_check)
         return;
-    // Looked for only once the user wants the icon: on Linux that is a session bus call on this
-    // thread.
-    tray_missing_ = !QSystemTrayIcon::isSystemTrayAvailable();
-    if (!tray_missing_)
-        tray = std::make_unique<TrayIcon>(static_cast<CustomiseTarget&>(*this), tray_icon_image());
+    // Looked for only once the user wants the icon. On Linux that is a session bus call on this
+    // thread, made only once the bus daemon has answered.
+    tray_check = new SessionBusCheck(this);
+    connect(tray_check, &SessionBusCheck::finished, this, [this](SessionBusCheck::Answer answer) {
+        tray_check->deleteLater();
+        tray_check = nullptr;
+        if (tray || !optional_flag(settings_, TRAY_ICON_KEY))
+            return;
+        tray_missing_ = !SessionBusCheck::safe(answer) || !QSystemTrayIcon::isSystemTrayAvailable();
+        if (!tray_missing_)
+            tray =
+                std::make_unique<TrayIcon>(static_cast<CustomiseTarget&>(*this), tray_icon_image());
+    });
+    tray_check->start(SessionBusCheck::LIMIT_MS);
 }
 
 } // namespace nowstrip

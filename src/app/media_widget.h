@@ -23,6 +23,7 @@ class QVBoxLayout;
 namespace nowstrip {
 
 class MarqueeLabel;
+class SessionBusCheck;
 class ShadowButton;
 class ShadowLabel;
 class TrayIcon;
@@ -48,6 +49,9 @@ public:
 
     void save() override;
     QString save_failure() const override { return writer.failure(); }
+    // Saves what the user changed since the last save, if anything: before the strip ends, however
+    // it is ended, and when the session asks.
+    void save_unsaved();
     void set_width(int width, bool commit) override;
     // A second start or the tray icon asked for the strip: shown, raised and given the keyboard.
     void come_forward() override;
@@ -120,6 +124,9 @@ private:
     QString base_path_;
     SettingsRecord settings_;
     SettingsWriter writer{settings_path()};
+    // A setting, or the width, changed live (a slider step) and not written yet.
+    bool unsaved = false;
+    bool unsaved_width = false;
     PlaybackState current_status_ = PlaybackState::idle;
     std::optional<NowPlaying> last_snapshot;
     QStringList loaded_fonts_;
@@ -135,6 +142,8 @@ private:
     IdleHider idle{this};
     std::unique_ptr<TrayIcon> tray;
     bool tray_missing_ = false;
+    // Under way while the icon is wanted and the bus has not answered yet.
+    SessionBusCheck* tray_check = nullptr;
     std::unique_ptr<MediaWorker> worker_;
 
     QWidget* left_ = nullptr;

@@ -1,79 +1,178 @@
 #include "single_instance.h"
 
 #include "app_identity.h"
+#include "instance_folder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
+#include <QThread>
+
+#include <algorithm>
 
 namespace nowstrip {
 
 namespace {
 
-// A running strip answers at once; a start that waits longer for one is better off starting.
-constexpr int ANSWER_MS = 3000;
 constexpr qsizetype LONGEST_REQUEST = 64;
+// Between tries of a strip that is not listening yet.
+constexpr int RETRY_MS = 100;
+constexpr int RELISTEN_MS = 1000;
+
+QString instance_key(const QString& base_path) {
+    const QString dir = QDir(base_path).canonicalPath();
+    const QByteArray key =
+        (user_key() + QLatin1Char('\n') + (dir.isEmpty() ? base_path : dir)).toUtf8();
+    return QString::fromLatin1(app_name()) + QLatin1Char('-') +
+           QString::fromLatin1(
+               QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16));
+}
+
+void drop(QLocalSocket* socket) {
+    socket->abort();
+    socket->deleteLater();
+}
 
 } // namespace
 
-QString instance_name(const QString& base_path) {
-    const QString user = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
-    const QString dir = QDir(base_path).canonicalPath();
-    const QByteArray key = (user + QLatin1Char('\n') + (dir.isEmpty() ? base_path : dir)).toUtf8();
-    return QString::fromLatin1(app_name()) + QLatin1Char('-') +
-           QString::fromLatin1(
-               QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24));
+QString instance_socket_name(const QString& base_path) {
+#ifdef Q_OS_WIN
+    return instance_key(base_path);
+#else
+    const InstanceFolder folder = instance_folder();
+    return folder.path.isEmpty() ? QString() : QDir(folder.path).filePath(instance_key(base_path));
+#endif
 }
 
 SingleInstance::SingleInstance(const QString& base_path)
-    : name(instance_name(base_path))
-    , server(new QLocalServer(this)) {
-    // Only this user may knock.
+    : server(new QLocalServer(this)) {
+    const InstanceFolder folder = instance_folder();
+    if (folder.path.isEmpty()) {
+        problem_ = folder.problem;
+    } else {
+        lock_path = QDir(folder.path).filePath(instance_key(base_path) + QStringLiteral(".lock"));
+        socket_name = instance_socket_name(base_path);
+    }
+#ifdef Q_OS_WIN
+    // The pipe's security lets this user alone connect. On Unix the folder keeps others out.
     server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { answer(socket); });
-        }
+#endif
+    connect(server, &QLocalServer::newConnection, this, &SingleInstance::take_clients);
+    relisten.setInterval(RELISTEN_MS);
+    connect(&relisten, &QTimer::timeout, this, [this] {
+        if (!server->isListening())
+            listen();
     });
 }
 
-bool SingleInstance::hand_over(const QByteArray& request) {
+SingleInstance::~SingleInstance() {
+    // The socket goes while the lock is still held: a start that takes the lock next listens at
+    // the same path, and its socket must not be the one removed.
+    relisten.stop();
+    server->close();
+    lock.reset();
+}
+
+SingleInstance::Claim SingleInstance::claim(const QByteArray& request) {
+    if (lock_path.isEmpty())
+        return Claim::unguarded;
+    lock = std::make_unique<QLockFile>(lock_path);
+    // Stale only when its process is gone (or another program has its id), never by age: a strip
+    // runs for weeks.
+    lock->setStaleLockTime(0);
+    QElapsedTimer clock;
+    clock.start();
+    while (true) {
+        if (lock->tryLock(0))
+            return Claim::first;
+        if (lock->error() != QLockFile::LockFailedError) {
+            problem_ = QStringLiteral("the lock %1 cannot be made").arg(lock_path);
+            lock.reset();
+            return Claim::unguarded;
+        }
+        const int left = HAND_OVER_MS - static_cast<int>(clock.elapsed());
+        if (left <= 0)
+            return Claim::not_answering;
+        if (give(request, left))
+            return Claim::handed_over;
+        // Not listening yet (it is starting), or busy with others.
+        QThread::msleep(static_cast<unsigned long>(
+            std::clamp(HAND_OVER_MS - static_cast<int>(clock.elapsed()), 0, RETRY_MS)));
+    }
+}
+
+bool SingleInstance::give(const QByteArray& request, int limit_ms) {
+    QElapsedTimer clock;
+    clock.start();
+    const auto left = [&] {
+        return std::max(0, limit_ms - static_cast<int>(clock.elapsed()));
+    };
     QLocalSocket socket;
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(ANSWER_MS))
+    socket.connectToServer(socket_name);
+    if (!socket.waitForConnected(left()))
         return false;
     socket.write(request + '\n');
-    if (!socket.waitForBytesWritten(ANSWER_MS))
-        return false;
+    while (socket.bytesToWrite() > 0)
+        if (!socket.waitForBytesWritten(left()))
+            return false;
     while (!socket.canReadLine())
-        if (!socket.waitForReadyRead(ANSWER_MS))
+        if (left() == 0 || !socket.waitForReadyRead(left()))
             return false;
     return socket.readLine() == "ok\n";
 }
 
 bool SingleInstance::serve() {
-    if (server->listen(name))
-        return true;
-    // A strip that crashed leaves its socket behind on Unix; nobody answers on it any more.
-    if (server->serverError() == QAbstractSocket::AddressInUseError && !hand_over("ping")) {
-        QLocalServer::removeServer(name);
-        return server->listen(name);
-    }
-    return false;
+    relisten.start();
+    return listen();
 }
 
-void SingleInstance::answer(QLocalSocket* socket) {
+bool SingleInstance::listen() {
+#ifndef Q_OS_WIN
+    // With the lock held, whatever is at the path is left from a strip that crashed, or was put
+    // there by someone else: not ours to keep.
+    QLocalServer::removeServer(socket_name);
+#endif
+    return server->listen(socket_name);
+}
+
+void SingleInstance::take_clients() {
+    while (QLocalSocket* socket = server->nextPendingConnection()) {
+        if (clients >= MOST_CLIENTS) {
+            drop(socket);
+            continue;
+        }
+        ++clients;
+        connect(socket, &QObject::destroyed, this, [this] { --clients; });
+        socket->setReadBufferSize(LONGEST_REQUEST + 1);
+        // A client that sends nothing holds a place for a second at most.
+        QTimer::singleShot(CLIENT_MS, socket, [socket] { drop(socket); });
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read_request(socket); });
+        read_request(socket);
+    }
+}
+
+void SingleInstance::read_request(QLocalSocket* socket) {
     if (!socket->canReadLine()) {
         // Whoever sends this much without a line is not one of ours.
         if (socket->bytesAvailable() > LONGEST_REQUEST)
-            socket->abort();
+            drop(socket);
         return;
     }
-    const QByteArray request = socket->readLine().trimmed();
+    const QByteArray request = socket->readLine(LONGEST_REQUEST + 1).trimmed();
+    // One request per connection: whatever follows is not read.
+    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+    if (request != "show" && request != "quit" && request != "ping") {
+        drop(socket);
+        return;
+    }
     socket->write("ok\n");
+    // Now: after "quit" there is no event loop left to send it.
     socket->flush();
+    socket->disconnectFromServer();
     if (request != "ping")
         Q_EMIT requested(request);
 }

@@ -2,37 +2,74 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
+
+#include <memory>
 
 class QLocalServer;
 class QLocalSocket;
+class QLockFile;
 
 namespace nowstrip {
 
-// One strip per settings file. The first start serves a local socket named after its user and
-// base directory; a later start with the same directory hands its request over and ends, so two
-// strips never write one settings.json. Copies in different folders stay apart.
+// One strip per settings file. A lock for the settings folder, in a folder only this user can
+// enter, decides which start is the strip; the strip serves a socket beside the lock for as long
+// as it holds it, and a later start hands its request over and ends. A start never opens a second
+// strip beside one that holds the lock, however slow or stopped that one is. Copies in different
+// folders stay apart.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    explicit SingleInstance(const QString& base_path);
+    enum class Claim {
+        // This start holds the lock: it is the strip.
+        first,
+        // The strip took the request.
+        handed_over,
+        // A strip holds the lock but did not take the request in time.
+        not_answering,
+        // No lock can be had here (see problem()): single instance is off.
+        unguarded,
+    };
 
-    // Gives `request` to the strip already running for this directory; false when none answers.
-    bool hand_over(const QByteArray& request);
-    // Serves later starts from now on; false when the name cannot be taken.
+    // How long a start keeps trying the strip that holds the lock.
+    static constexpr int HAND_OVER_MS = 5000;
+    // Later starts served at once; any more are turned away until one is done.
+    static constexpr int MOST_CLIENTS = 4;
+    // How long a client may take to send its line.
+    static constexpr int CLIENT_MS = 1000;
+
+    explicit SingleInstance(const QString& base_path);
+    ~SingleInstance() override;
+
+    // Takes the lock, or gives `request` to the strip that holds it.
+    Claim claim(const QByteArray& request);
+    // Why single instance is off.
+    const QString& problem() const { return problem_; }
+    // After Claim::first: serves later starts from now on, listening again whenever the server is
+    // lost (as when the process runs out of descriptors). False while it cannot listen.
     bool serve();
 
 Q_SIGNALS:
     void requested(const QByteArray& request);
 
 private:
-    void answer(QLocalSocket* socket);
+    bool give(const QByteArray& request, int limit_ms);
+    bool listen();
+    void take_clients();
+    void read_request(QLocalSocket* socket);
 
-    QString name;
-    // A child: it goes with this object.
+    QString socket_name;
+    QString lock_path;
+    QString problem_;
+    std::unique_ptr<QLockFile> lock;
     QLocalServer* server;
+    QTimer relisten;
+    int clients = 0;
 };
 
-// The socket's name: the same for the same user and directory, and nothing of the path shows.
-QString instance_name(const QString& base_path);
+// The socket's name: the same for the same user and settings folder, and nothing of either
+// shows. A path in instance_folder() on Unix, a pipe name on Windows; empty when there is no
+// folder.
+QString instance_socket_name(const QString& base_path);
 
 } // namespace nowstrip

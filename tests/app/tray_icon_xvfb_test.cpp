@@ -142,6 +142,7 @@ private Q_SLOTS:
     void the_icon_is_there_only_when_asked_for();
     void its_menu_is_a_way_back_to_a_hidden_strip();
     void the_strip_menu_turns_it_on_and_off();
+    void its_quit_saves_a_slider_step();
 
 private:
     // The layout of the icon's menu as a panel reads it when it opens the menu.
@@ -323,6 +324,24 @@ void TrayIconTest::the_strip_menu_turns_it_on_and_off() {
     QTRY_VERIFY_WITH_TIMEOUT(
         !QDBusConnection::sessionBus().interface()->isServiceRegistered(item).value(), 10000);
     QCOMPARE(read_settings(strip.settings_file()).value("tray_icon"), QJsonValue(false));
+}
+
+void TrayIconTest::its_quit_saves_a_slider_step() {
+    Program strip(R"({"x": 300, "y": 200, "tray_icon": true})");
+    QTRY_COMPARE_WITH_TIMEOUT(watcher.registered.size(), 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(strip_shown(), 20000);
+    QTest::qWait(500);
+    // Opacity, from 1.00 one step down; the step is saved half a second after it, or before the
+    // strip ends.
+    QVERIFY(xdotool({"mousemove", "0", "0", "mousemove", "--sync", "400", "250", "click", "3"}));
+    QTest::qWait(500);
+    QVERIFY(xdotool({"key", "--delay", "50", "Down", "Down", "Down", "Right", "Left"}));
+    MenuNode root;
+    QVERIFY(read_menu(root));
+    QVERIFY(click(*root.child(QStringLiteral("Quit"))));
+    QTRY_COMPARE_WITH_TIMEOUT(strip.process.state(), QProcess::NotRunning, 5000);
+    QCOMPARE(strip.process.exitCode(), 0);
+    QCOMPARE(read_settings(strip.settings_file()).value("opacity"), QJsonValue(0.99));
 }
 
 int main(int argc, char* argv[]) {
