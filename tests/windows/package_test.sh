@@ -272,9 +272,16 @@ has_key() { wine reg query "$1" >/dev/null 2>&1; }
 lacks_key() { ! has_key "$1"; }
 lacks_value() { ! wine reg query "$1" /v "$2" >/dev/null 2>&1; }
 # the uninstaller runs from a copy of itself and removes the original when it is done
+# The uninstaller runs on as a copy of itself (Au_.exe) and removes uninstall.exe before the Start
+# menu entry, the registry and the settings: it is done once that copy has ended.
 uninstall() {
   wine "$installed/uninstall.exe" /S "$@" || return 1
-  for _ in $(seq 300); do [ -e "$installed/uninstall.exe" ] || return 0; sleep 0.1; done
+  for _ in $(seq 300); do
+    if [ ! -e "$installed/uninstall.exe" ] && ! grep -qs 'Au_\.exe' /proc/[0-9]*/cmdline; then
+      return 0
+    fi
+    sleep 0.1
+  done
   return 1
 }
 same_files() { diff <(cd "$portable/nowstrip" && find . ! -name settings.json | sort) \
