@@ -465,6 +465,8 @@ void TestMprisFaults::bus_up_after_start() {
     QTest::qWait(2000);
     QVERIFY2(bus.start_daemon(), qPrintable(bus.error()));
     auto& target = player({"--name", "late", "--status", "Paused", "--title", "late"});
+    // Found by itself once the bus is back; a slow machine (a sanitizer build) takes a while.
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.last(), QStringLiteral("late PAUSED"), 10000);
 
     // Every click from now on reaches it.
     const QStringList words = {"play", "pause", "play", "pause", "play"};
