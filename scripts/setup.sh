@@ -15,6 +15,7 @@ if [ "${1:-}" = "--tests" ]; then
   # fonts-dejavu-extra brings a light face without Hebrew, which the artist row's tests need.
   # file: cpack's Debian generator runs it on the binary before dpkg-shlibdeps.
   # git: scripts/format.sh lists the files to check with it.
+  # ccache: CI and every worktree rebuild only what changed (scripts/build.sh).
   # The Windows Qt is built here from Debian's source: its C code needs the MinGW C compiler, its
   # build ninja and perl, apt-get source dpkg-dev; nsis makes the installer; tesseract reads the
   # Windows strip off the screen in its test.
@@ -24,7 +25,7 @@ if [ "${1:-}" = "--tests" ]; then
          sox libsox-fmt-base vlc-bin vlc-plugin-base mpv mpv-mpris audacious audacious-plugins
          g++-mingw-w64-x86-64-posix wine wine64
          gcc-mingw-w64-x86-64-posix ninja-build perl nsis tesseract-ocr tesseract-ocr-eng
-         dpkg-dev file desktop-file-utils appstream qt6-wayland git
+         dpkg-dev file desktop-file-utils appstream qt6-wayland git ccache
          at-spi2-core python3-pyatspi)
   # never upgrade the system's own dbus: only add it where it is missing
   command -v dbus-daemon >/dev/null || pkgs+=(dbus-daemon)
