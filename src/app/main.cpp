@@ -1,5 +1,6 @@
 #include "accessibility.h"
 #include "app_identity.h"
+#include "app_log.h"
 #include "command_line.h"
 #include "media_widget.h"
 #include "program_media_service.h"
@@ -27,8 +28,8 @@ void keep_accessibility_off_a_silent_bus() {
     if (bus.wait() != nowstrip::SessionBusCheck::Answer::silent)
         return;
     nowstrip::keep_accessibility_off_the_bus();
-    std::fputs("The session bus does not answer: accessibility is off until the next start.\n",
-               stderr);
+    qCWarning(nowstrip::app_log,
+              "The session bus does not answer: accessibility is off until the next start.");
 }
 
 } // namespace
@@ -64,7 +65,7 @@ int main(int argc, char* argv[]) {
                    stderr);
         return 1;
     case nowstrip::SingleInstance::Claim::unguarded:
-        std::fprintf(stderr, "Single instance is off: %s.\n", qPrintable(instance.problem()));
+        qCWarning(nowstrip::app_log, "Single instance is off: %s.", qPrintable(instance.problem()));
         if (quit) {
             std::fputs("A running strip cannot be asked to quit.\n", stderr);
             return 1;
@@ -91,7 +92,7 @@ int main(int argc, char* argv[]) {
                              window.come_forward();
                      });
     if (instance.problem().isEmpty() && !instance.serve())
-        std::fputs("Cannot listen for later starts yet; trying again.\n", stderr);
+        qCWarning(nowstrip::app_log, "Cannot listen for later starts yet; trying again.");
     window.show();
     // Every way to end the strip comes here through quit(): the window has saved what the user
     // changed on the way out (aboutToQuit).

@@ -1,5 +1,7 @@
 #include "font_discovery.h"
 
+#include "customise_log.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFontDatabase>
@@ -23,6 +25,10 @@ QStringList discover_fonts(const QString& base_dir) {
             continue;
         // A file that is no font gets id -1, which reports no families.
         const int id = QFontDatabase::addApplicationFont(entries.filePath());
+        if (id < 0)
+            qCWarning(customise_log).noquote()
+                << QStringLiteral("%1 is not a font that can be used; it is left out")
+                       .arg(QDir::toNativeSeparators(entries.filePath()));
         families += QFontDatabase::applicationFontFamilies(id);
     }
     families << QStringLiteral("Segoe UI") << QStringLiteral("Arial");

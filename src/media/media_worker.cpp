@@ -1,5 +1,6 @@
 #include "media_worker.h"
 
+#include "media_log.h"
 #include "session_selection.h"
 
 #include <QDeadlineTimer>
@@ -136,8 +137,11 @@ void MediaWorker::shut_down() {
 }
 
 void MediaWorker::run() {
-    if (!service->available())
+    if (!service->available()) {
+        qCWarning(media_log,
+                  "Media sessions cannot be reached on this system: no player is shown.");
         return;
+    }
     loop();
 }
 

@@ -2,6 +2,7 @@
 
 #include "json_text.h"
 #include "lone_surrogates.h"
+#include "settings_log.h"
 
 #include <QDir>
 #include <QFile>
@@ -152,20 +153,50 @@ LoadedSettings parse_settings(const std::string& text) {
     return loaded;
 }
 
-LoadedSettings read_settings_file(const QString& path) {
+namespace {
+
+// The file as it stands, and in `problem` why it cannot be used where it cannot.
+LoadedSettings read_file(const QString& path, QString& problem) {
     const QFileInfo info(path);
     if (!info.exists())
         return {DEFAULT_SETTINGS, false};
     // A FIFO would hold the start until someone writes to it, a device may never end.
-    if (!info.isFile())
+    if (problem = not_regular(info); !problem.isEmpty())
         return unusable();
     QFile file;
-    if (!open_regular(file, path).isEmpty())
+    if (problem = open_regular(file, path); !problem.isEmpty())
         return unusable();
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    if (file.error() != QFileDevice::NoError) {
+        problem = file.errorString();
         return unusable();
-    return parse_settings(bytes.toStdString());
+    }
+    LoadedSettings loaded = parse_settings(bytes.toStdString());
+    if (loaded.file_unusable)
+        problem = QStringLiteral("it is not a settings file");
+    return loaded;
+}
+
+} // namespace
+
+LoadedSettings read_settings_file(const QString& path) {
+    QString problem;
+    LoadedSettings loaded = read_file(path, problem);
+    // Said, since the strip then starts as new and the user's own look seems lost.
+    if (loaded.file_unusable) {
+        const QString name = QDir::toNativeSeparators(path);
+        if (QFileInfo(path).isFile())
+            qCWarning(settings_log).noquote()
+                << QStringLiteral("%1 cannot be used (%2): the defaults are used, and the file is "
+                                  "kept as %3.bak before it is first replaced")
+                       .arg(name, problem, QFileInfo(path).fileName());
+        else
+            qCWarning(settings_log).noquote()
+                << QStringLiteral("%1 cannot be used (%2): the defaults are used, and it is left "
+                                  "alone")
+                       .arg(name, problem);
+    }
+    return loaded;
 }
 
 SettingsWrite write_settings_file(const QString& path, const SettingsRecord& record,

@@ -1,17 +1,11 @@
 #include "settings_writer.h"
 
 #include "settings_file.h"
+#include "settings_log.h"
 
 #include <QDir>
-#include <QLoggingCategory>
 
 namespace nowstrip {
-
-namespace {
-
-Q_LOGGING_CATEGORY(settings_log, "nowstrip.settings", QtWarningMsg)
-
-} // namespace
 
 SettingsWriter::SettingsWriter(QString settings_path)
     : path(std::move(settings_path)) {}

@@ -1,3 +1,4 @@
+#include "category_log.h"
 #include "font_discovery.h"
 #include "renamed_font.h"
 
@@ -240,10 +241,19 @@ void FontDiscoveryTest::discovery() {
     for (const QString& name : listing(folder))
         expected += families_of.value(name);
     expected << QStringLiteral("Segoe UI") << QStringLiteral("Arial");
+    // The user hears of a font file that holds no font, and of nothing else.
+    QStringList unusable;
+    for (const QString& name : listing(folder))
+        if (name.startsWith(QLatin1String("broken")))
+            unusable << QDir::toNativeSeparators(folder + QLatin1Char('/') + name);
+    nowstrip::testing::CategoryLog log("nowstrip.customise");
     FifoWatch watch(fifos);
     const QStringList found = nowstrip::discover_fonts(base.path());
     QVERIFY2(!watch.stop(), "discovery read a FIFO");
     QCOMPARE(found, expected);
+    QCOMPARE(log.warnings.size(), unusable.size());
+    for (int i = 0; i < unusable.size(); ++i)
+        QVERIFY2(log.warnings[i].startsWith(unusable[i]), qPrintable(log.warnings[i]));
 }
 
 QTEST_MAIN(FontDiscoveryTest)

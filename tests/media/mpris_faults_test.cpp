@@ -1,3 +1,4 @@
+#include "category_log.h"
 #include "media_worker.h"
 #include "mpris_media_service.h"
 #include "private_bus.h"
@@ -457,12 +458,17 @@ void TestMprisFaults::flood_under_one_name_among_many_players() {
 void TestMprisFaults::bus_up_after_start() {
     // No bus at start, then one comes up with a player on it.
     bus.stop_daemon();
+    CategoryLog log("nowstrip.mpris");
     auto late = std::make_shared<MprisMediaService>(QUICK_NET);
     MediaWorker worker(late);
     Receiver receiver(worker);
     worker.start();
     worker.send_command(QStringLiteral("play")); // no bus: goes nowhere
     QTest::qWait(2000);
+    // Said once, although the bus was tried again and again.
+    QCOMPARE(log.warnings.size(), 1);
+    QVERIFY2(log.warnings[0].contains(QLatin1String("cannot be reached")),
+             qPrintable(log.warnings[0]));
     QVERIFY2(bus.start_daemon(), qPrintable(bus.error()));
     auto& target = player({"--name", "late", "--status", "Paused", "--title", "late"});
     // Found by itself once the bus is back; a slow machine (a sanitizer build) takes a while.

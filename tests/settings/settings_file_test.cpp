@@ -1,3 +1,4 @@
+#include "category_log.h"
 #include "json_text.h"
 #include "read_only_folder.h"
 #include "settings_file.h"
@@ -280,9 +281,19 @@ void TestSettingsFile::load() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("settings.json"));
     write_all(path, file);
+    nowstrip::testing::CategoryLog log("nowstrip.settings");
     const auto loaded = nowstrip::read_settings_file(path);
     QCOMPARE(written_form(loaded.record), record);
     QCOMPARE(loaded.file_unusable, unusable);
+    // a file the strip cannot use is said once, naming the file and where it will be kept
+    if (unusable) {
+        QCOMPARE(log.warnings.size(), 1);
+        QVERIFY2(log.warnings[0].contains(QDir::toNativeSeparators(path)) &&
+                     log.warnings[0].contains(QLatin1String("settings.json.bak")),
+                 qPrintable(log.warnings[0]));
+    } else {
+        QCOMPARE(log.warnings, QStringList());
+    }
     // what is written reads back to the very same bytes
     const auto again = nowstrip::parse_settings(record.toStdString());
     QVERIFY(!again.file_unusable);

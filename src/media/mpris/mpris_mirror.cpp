@@ -1,5 +1,6 @@
 #include "mpris_mirror.h"
 
+#include "mpris_log.h"
 #include "mpris_mirror_thread.h"
 #include "mpris_names.h"
 #include "mpris_values.h"
@@ -12,6 +13,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 namespace nowstrip {
 
@@ -88,7 +90,14 @@ void MprisMirror::check_health() {
         return;
     if (connection)
         drop_bus();
-    connect_bus();
+    // Once per outage: the bus is tried again every second, silently.
+    if (connect_bus()) {
+        if (std::exchange(said_lost, false))
+            qCInfo(mpris_log, "The session bus answers again.");
+    } else if (!std::exchange(said_lost, true)) {
+        qCWarning(mpris_log, "The session bus cannot be reached: no player is shown until it "
+                             "answers.");
+    }
     ++attempts;
     changed();
 }

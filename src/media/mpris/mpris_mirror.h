@@ -69,6 +69,7 @@ private:
     bool listed = false;
     bool settle_passed = false;     // players that have not answered by now read as failed
     bool settled = false;           // since this connection was made
+    bool said_lost = false;         // the user has been told that the bus cannot be reached
     qint64 last_listing = 0;        // on `clock`, ms
     qint64 last_publish = -1000000; // on `clock`, ms
     MprisPlayerTable players;
