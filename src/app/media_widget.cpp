@@ -9,9 +9,7 @@
 #include "marquee_label.h"
 #include "native_window.h"
 #include "program_media_service.h"
-#include "screen_placement.h"
 #include "session_bus_check.h"
-#include "settings_file.h"
 #include "shadow_button.h"
 #include "shadow_label.h"
 #include "strip_style.h"
@@ -21,14 +19,12 @@
 #include <QColorDialog>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QRegion>
-#include <QScreen>
 #include <QTimer>
 #if QT_CONFIG(sessionmanager)
 #include <QSessionManager>
@@ -46,33 +42,26 @@ MediaWidget::MediaWidget(const QString& base_dir)
 
 MediaWidget::MediaWidget(const QString& base_dir, std::shared_ptr<MediaService> media)
     : QWidget(nullptr)
-    , base_path_(base_dir) {
+    , base_path_(base_dir)
+    , store(base_dir)
+    , placement(*this, store, [this] { return grip_width(); }) {
     // Before any widget exists, so every one is made accessible from the start.
     install_accessibility();
-    load_settings();
     // A guest on the desktop: showing up never takes the keyboard from the window that has it.
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     setWindowIcon(app_icon());
-    if (setting_flag(settings_, "always_on_top"))
+    if (setting_flag(settings(), ALWAYS_ON_TOP_KEY))
         setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     load_fonts();
     init_ui();
     apply_style();
-    place(QRect(setting_int(settings_, "x"), setting_int(settings_, "y"), width(), height()),
-          false);
-    for (QScreen* screen : QGuiApplication::screens())
-        connect(screen, &QScreen::geometryChanged, this, &MediaWidget::follow_screens);
-    connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
-        connect(screen, &QScreen::geometryChanged, this, &MediaWidget::follow_screens);
-        follow_screens();
-    });
-    connect(qApp, &QGuiApplication::screenRemoved, this, &MediaWidget::follow_screens);
+    placement.place_at_start();
     setAccessibleName(QString::fromLatin1(app_name()));
     setAccessibleDescription(describe_now_playing(NowPlaying{}));
-    idle.set_enabled(optional_flag(settings_, HIDE_WHEN_IDLE_KEY));
+    idle.set_enabled(optional_flag(settings(), HIDE_WHEN_IDLE_KEY));
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         // Every way out passes here, and first: main may end the process without returning.
         connect(app, &QCoreApplication::aboutToQuit, this, &MediaWidget::save_unsaved);
@@ -93,32 +82,12 @@ QString MediaWidget::get_base_path() {
     return base_directory();
 }
 
-QString MediaWidget::settings_path() const {
-    return QDir(base_path_).filePath(QString::fromLatin1(SETTINGS_FILE));
-}
-
-void MediaWidget::load_settings() {
-    auto loaded = read_settings_file(settings_path());
-    settings_ = std::move(loaded.record);
-    writer.keep_backup_first(loaded.file_unusable);
-}
-
 void MediaWidget::save() {
-    // Present, in whole pixels, as the file has always had them; a whole number the user set stays
-    // as it is, even where the window cannot follow it.
-    for (const char* key : {"width", "x", "y"})
-        if (!settings_.contains(key) || !settings_[key].is_number_integer())
-            settings_[key] = setting_int(settings_, key);
-    // One that failed is tried again before the strip ends.
-    unsaved = !writer.save(settings_);
+    store.save();
 }
 
 void MediaWidget::save_unsaved() {
-    if (!unsaved && !unsaved_width)
-        return;
-    if (unsaved_width)
-        remember_geometry();
-    save();
+    store.save_unsaved(placement.position(), width());
 }
 
 void MediaWidget::load_fonts() {
@@ -188,51 +157,28 @@ void MediaWidget::init_ui() {
         part->installEventFilter(this);
 
     // The stored height is carried in the file only; the strip is always this high.
-    resize(setting_int(settings_, "width"), HEIGHT);
+    resize(setting_int(settings(), WIDTH_KEY), HEIGHT);
 }
 
-void MediaWidget::place(const QRect& wanted, bool after_start) {
-    // The grip: up to the first pixels of the text rows.
+int MediaWidget::grip_width() {
+    // Up to the first pixels of the text rows.
     layout()->activate();
-    const int grip = right_->x() + right_layout_->contentsMargins().left() + 50;
-    // During a session a screen that went away leaves the strip to the nearest one.
-    const auto fallback = after_start ? std::nullopt
-                                      : std::optional(QPoint(setting_int(DEFAULT_SETTINGS, "x"),
-                                                             setting_int(DEFAULT_SETTINGS, "y")));
-    const QRect at = reachable_geometry(wanted, grip, screen_rects(), fallback);
-    resize(at.width(), height());
-    move(at.topLeft());
-    placed = at.topLeft();
-    asserted = false;
-}
-
-void MediaWidget::follow_screens() {
-    // Screens come and go in bursts; where the strip goes is settled once they are done.
-    QTimer::singleShot(0, this, [this] {
-        place(QRect(placed, QSize(setting_int(settings_, "width"), height())));
-    });
-}
-
-void MediaWidget::remember_geometry() {
-    unsaved_width = false;
-    settings_["width"] = width();
-    settings_["x"] = placed.x();
-    settings_["y"] = placed.y();
+    return right_->x() + right_layout_->contentsMargins().left() + 50;
 }
 
 void MediaWidget::set_width(int width, bool commit) {
     resize(width, height());
     if (!commit) {
-        unsaved_width = true;
+        store.mark_width_unsaved();
         return;
     }
-    remember_geometry();
+    placement.remember_geometry();
     save();
 }
 
 void MediaWidget::come_forward() {
     idle.show_for_a_while();
-    place(QRect(placed, QSize(setting_int(settings_, "width"), height())));
+    placement.place_again();
     show();
     // Asked for, so it may have the keyboard until it gives it away.
     set_window_flag(Qt::WindowDoesNotAcceptFocus, false);
@@ -299,11 +245,11 @@ bool MediaWidget::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MediaWidget::apply_style() {
-    const double scale = setting_real(settings_, "scale");
-    const QString color = setting_text(settings_, "color");
-    const QString family = setting_text(settings_, "font");
+    const double scale = setting_real(settings(), SCALE_KEY);
+    const QString color = setting_text(settings(), COLOR_KEY);
+    const QString family = setting_text(settings(), FONT_KEY);
 
-    setWindowOpacity(setting_real(settings_, "opacity"));
+    setWindowOpacity(setting_real(settings(), OPACITY_KEY));
     lbl_artist_->update_color(color);
     lbl_title_->update_color(color);
     setStyleSheet(strip_style_sheet(family, color, font_pixels(13, scale), font_pixels(11, scale)));
@@ -312,8 +258,8 @@ void MediaWidget::apply_style() {
     caption.setPixelSize(font_pixels(13, scale));
     lbl_status_->setFont(caption);
 
-    lbl_artist_->set_content(lbl_artist_->full_text, family, artist_size(settings_));
-    lbl_title_->set_content(lbl_title_->full_text, family, title_size(settings_));
+    lbl_artist_->set_content(lbl_artist_->full_text, family, artist_size(settings()));
+    lbl_title_->set_content(lbl_title_->full_text, family, title_size(settings()));
     // Back to its own height when smaller text needs less; the layout keeps it higher if more.
     layout()->activate();
     resize(width(), HEIGHT);
@@ -329,9 +275,9 @@ void MediaWidget::update_data(const NowPlaying& snapshot) {
     current_status_ = snapshot.status;
     btn_play_->setText(current_status_ == PlaybackState::playing ? QStringLiteral("PAUSE")
                                                                  : QStringLiteral("PLAY"));
-    const QString family = setting_text(settings_, "font");
-    lbl_artist_->set_content(snapshot.artist, family, artist_size(settings_));
-    lbl_title_->set_content(snapshot.title, family, title_size(settings_));
+    const QString family = setting_text(settings(), FONT_KEY);
+    lbl_artist_->set_content(snapshot.artist, family, artist_size(settings()));
+    lbl_title_->set_content(snapshot.title, family, title_size(settings()));
     // Announced to listeners only when it changes.
     const QString description = describe_now_playing(snapshot);
     if (description != accessibleDescription())
@@ -341,7 +287,7 @@ void MediaWidget::update_data(const NowPlaying& snapshot) {
 
 void MediaWidget::start_worker(std::shared_ptr<MediaService> media) {
     worker_ = std::make_unique<MediaWorker>(std::move(media));
-    if (const auto pinned = optional_text(settings_, PLAYER_KEY))
+    if (const auto pinned = optional_text(settings(), PLAYER_KEY))
         worker_->set_pinned(pinned->toStdString());
     connect(worker_.get(), &MediaWorker::data_signal, this, &MediaWidget::update_data);
     // Quit ends the event loop; the poller must not outlive it, or the process aborts on exit.
@@ -366,9 +312,7 @@ void MediaWidget::mouseMoveEvent(QMouseEvent* event) {
 void MediaWidget::mouseReleaseEvent(QMouseEvent*) {
     if (!drag.release())
         return;
-    placed = drag.geometry().topLeft();
-    asserted = false;
-    remember_geometry();
+    placement.user_moved(drag.geometry().topLeft());
     save();
 }
 
@@ -381,18 +325,9 @@ bool MediaWidget::event(QEvent* event) {
     // Before the window is mapped, which is when a window manager reads it.
     if (event->type() == QEvent::Show)
         keep_off_task_list(*this);
-    // A reparenting window manager can report the window at its frame's origin (0,0) just after
-    // it is shown; the toolkit would then resize or re-show it there. Where the strip was put is
-    // asserted once, which corrects what the toolkit believes without fighting a manager that
-    // places windows itself.
-    if (event->type() == QEvent::Move && event->spontaneous() && !drag.active() &&
-        pos() != placed && !asserted) {
-        asserted = true;
-        QTimer::singleShot(0, this, [this] {
-            if (pos() != placed)
-                move(placed);
-        });
-    }
+    // The window system's word on where the strip stands, which may not be where it was put.
+    if (event->type() == QEvent::Move && event->spontaneous())
+        placement.system_moved(drag.active());
     return handled;
 }
 
@@ -426,20 +361,16 @@ void MediaWidget::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void MediaWidget::upd_set(const std::string& key, const SettingsRecord& value, bool commit) {
-    settings_[key] = value;
-    if (commit)
-        save();
-    else
-        unsaved = true;
+    store.set(key, value, commit);
     apply_style();
 }
 
 void MediaWidget::choose_color() {
     idle.begin_modal();
-    const QColor chosen = QColorDialog::getColor(QColor(setting_text(settings_, "color")), this);
+    const QColor chosen = QColorDialog::getColor(QColor(setting_text(settings(), COLOR_KEY)), this);
     idle.end_modal();
     if (chosen.isValid())
-        upd_set("color", chosen.name().toStdString(), true);
+        upd_set(COLOR_KEY, chosen.name().toStdString(), true);
 }
 
 std::vector<PlayerEntry> MediaWidget::players() const {
@@ -451,17 +382,16 @@ std::vector<PlayerEntry> MediaWidget::players() const {
 }
 
 void MediaWidget::choose_player(const std::optional<QString>& app_id) {
-    if (app_id)
-        settings_[PLAYER_KEY] = app_id->toStdString();
-    else
-        settings_.erase(PLAYER_KEY);
     worker_->set_pinned(app_id ? std::optional(app_id->toStdString()) : std::nullopt);
-    save();
+    if (app_id)
+        store.set(PLAYER_KEY, app_id->toStdString(), true);
+    else
+        store.erase(PLAYER_KEY, true);
 }
 
 void MediaWidget::set_always_on_top(bool on) {
     set_window_flag(Qt::WindowStaysOnTopHint, on);
-    upd_set("always_on_top", on, true);
+    upd_set(ALWAYS_ON_TOP_KEY, on, true);
 }
 
 void MediaWidget::set_hide_when_idle(bool on) {
@@ -475,7 +405,7 @@ void MediaWidget::set_tray_icon(bool on) {
 }
 
 void MediaWidget::follow_tray_setting() {
-    if (!optional_flag(settings_, TRAY_ICON_KEY)) {
+    if (!optional_flag(settings(), TRAY_ICON_KEY)) {
         tray.reset();
         return;
     }
@@ -487,7 +417,7 @@ void MediaWidget::follow_tray_setting() {
     connect(tray_check, &SessionBusCheck::finished, this, [this](SessionBusCheck::Answer answer) {
         tray_check->deleteLater();
         tray_check = nullptr;
-        if (tray || !optional_flag(settings_, TRAY_ICON_KEY))
+        if (tray || !optional_flag(settings(), TRAY_ICON_KEY))
             return;
         tray_missing_ = !SessionBusCheck::safe(answer) || !QSystemTrayIcon::isSystemTrayAvailable();
         if (!tray_missing_)

@@ -5,7 +5,8 @@
 #include "media_worker.h"
 #include "now_playing.h"
 #include "settings_record.h"
-#include "settings_writer.h"
+#include "settings_store.h"
+#include "strip_placement.h"
 #include "window_drag.h"
 
 #include <QRegion>
@@ -48,7 +49,7 @@ public:
     static QString get_base_path();
 
     void save() override;
-    QString save_failure() const override { return writer.failure(); }
+    QString save_failure() const override { return store.failure(); }
     // Saves what the user changed since the last save, if anything: before the strip ends, however
     // it is ended, and when the session asks.
     void save_unsaved();
@@ -68,7 +69,7 @@ public:
 
     // The window's state, to read.
     const QString& base_path() const { return base_path_; }
-    const SettingsRecord& settings() const override { return settings_; }
+    const SettingsRecord& settings() const override { return store.record(); }
     PlaybackState current_status() const { return current_status_; }
     const QStringList& loaded_fonts() const override { return loaded_fonts_; }
     // The poller, for tests that stop it or wait for its commands.
@@ -101,17 +102,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void load_settings();
     void load_fonts();
     void init_ui();
     void start_worker(std::shared_ptr<MediaService> media);
-    QString settings_path() const;
-    // Shows the window where the user put it, or where it can be reached (see screen_placement.h).
-    // Unless it is `after_start`, a window no screen shows opens at the default place.
-    void place(const QRect& wanted, bool after_start = true);
-    void follow_screens();
-    // The user moved or resized the strip: the record takes where it stands now.
-    void remember_geometry();
+    // How much of the strip, from its left edge, is to stay on a screen.
+    int grip_width();
     // Where the window takes clicks: its parts, not the transparent space around them.
     QRegion mouse_region();
     void update_mouse_region();
@@ -122,22 +117,14 @@ private:
     std::vector<PlayerEntry> players() const override;
 
     QString base_path_;
-    SettingsRecord settings_;
-    SettingsWriter writer{settings_path()};
-    // A setting, or the width, changed live (a slider step) and not written yet.
-    bool unsaved = false;
-    bool unsaved_width = false;
+    SettingsStore store;
     PlaybackState current_status_ = PlaybackState::idle;
     std::optional<NowPlaying> last_snapshot;
     QStringList loaded_fonts_;
-    // Where the window was put, by the program or the user's drag. Read in place of pos(), which
-    // lags behind the window manager just after the window is shown or moved.
-    QPoint placed;
+    StripPlacement placement;
     bool region_pending = false;
     // Where the window takes the mouse now.
     QRegion input_region;
-    // Where the window was put has been asserted once against a report that differs.
-    bool asserted = false;
     WindowDrag drag;
     IdleHider idle{this};
     std::unique_ptr<TrayIcon> tray;

@@ -24,13 +24,13 @@ int font_pixels(int base, double scale) {
 }
 
 double artist_size(const SettingsRecord& settings) {
-    return BASE_ARTIST_SIZE * setting_real(settings, "scale") *
-           setting_real(settings, "artist_scale");
+    return BASE_ARTIST_SIZE * setting_real(settings, SCALE_KEY) *
+           setting_real(settings, ARTIST_SCALE_KEY);
 }
 
 double title_size(const SettingsRecord& settings) {
-    return BASE_TITLE_SIZE * setting_real(settings, "scale") *
-           setting_real(settings, "title_scale");
+    return BASE_TITLE_SIZE * setting_real(settings, SCALE_KEY) *
+           setting_real(settings, TITLE_SCALE_KEY);
 }
 
 QString strip_style_sheet(const QString& family, const QString& color, int caption_px,

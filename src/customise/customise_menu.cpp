@@ -111,12 +111,13 @@ QString family_note(const QString& family) {
 void add_families(QMenu* menu, CustomiseTarget& target) {
     auto* families = new ChoiceMenu(QStringLiteral("Font Family"), menu);
     menu->addMenu(families);
-    const QString current = setting_text(target.settings(), "font");
+    const QString current = setting_text(target.settings(), FONT_KEY);
     const QStringList listed = menu_family_order(target.loaded_fonts());
     for (const QString& family : listed) {
         QAction* entry = families->add_choice(family, family == current, family_note(family));
-        QObject::connect(entry, &QAction::triggered, target.strip(),
-                         [&target, family] { target.upd_set("font", family.toStdString(), true); });
+        QObject::connect(entry, &QAction::triggered, target.strip(), [&target, family] {
+            target.upd_set(FONT_KEY, family.toStdString(), true);
+        });
     }
     // The list is the fonts folder and two fixed families that most Linux desktops lack; any
     // installed family can be chosen here, and one so chosen is shown here as the one in use.
@@ -125,9 +126,9 @@ void add_families(QMenu* menu, CustomiseTarget& target) {
                                                  : QStringLiteral("Other Font..."),
                                           in_use, in_use ? family_note(current) : QString());
     QObject::connect(other, &QAction::triggered, target.strip(), [&target] {
-        const QString now = setting_text(target.settings(), "font");
+        const QString now = setting_text(target.settings(), FONT_KEY);
         if (const std::optional<QString> family = ask_family(target.strip(), now))
-            target.upd_set("font", family->toStdString(), true);
+            target.upd_set(FONT_KEY, family->toStdString(), true);
     });
 }
 
@@ -253,21 +254,22 @@ QMenu* build_customise_menu(CustomiseTarget& target) {
 
     QMenu* layout_menu = menu->addMenu(QStringLiteral("Layout"));
     add_width_row(layout_menu, target);
-    add_setting_row(layout_menu, target, QStringLiteral("Global Scale"), "scale", 50, 200);
+    add_setting_row(layout_menu, target, QStringLiteral("Global Scale"), SCALE_KEY, 50, 200);
 
     QMenu* type_menu = menu->addMenu(QStringLiteral("Typography"));
-    add_setting_row(type_menu, target, QStringLiteral("Artist Size"), "artist_scale", 50, 300);
-    add_setting_row(type_menu, target, QStringLiteral("Title Size"), "title_scale", 50, 300);
+    add_setting_row(type_menu, target, QStringLiteral("Artist Size"), ARTIST_SCALE_KEY, 50, 300);
+    add_setting_row(type_menu, target, QStringLiteral("Title Size"), TITLE_SCALE_KEY, 50, 300);
     type_menu->addSeparator();
     add_families(type_menu, target);
 
     QMenu* look_menu = menu->addMenu(QStringLiteral("Appearance"));
-    add_setting_row(look_menu, target, QStringLiteral("Opacity"), "opacity", 20, 100);
+    add_setting_row(look_menu, target, QStringLiteral("Opacity"), OPACITY_KEY, 20, 100);
     QAction* color = look_menu->addAction(QStringLiteral("Change Color..."));
     QObject::connect(color, &QAction::triggered, window, [&target] { target.choose_color(); });
     const SettingsRecord& settings = target.settings();
-    add_switch(look_menu, QStringLiteral("Always on Top"), setting_flag(settings, "always_on_top"),
-               window, [&target](bool on) { target.set_always_on_top(on); });
+    add_switch(look_menu, QStringLiteral("Always on Top"),
+               setting_flag(settings, ALWAYS_ON_TOP_KEY), window,
+               [&target](bool on) { target.set_always_on_top(on); });
     add_hide_switch(look_menu, target);
     add_tray_switch(look_menu, target);
 

@@ -31,7 +31,7 @@ bool finite_number(const SettingsRecord& value) {
 }
 
 bool is_scale_key(std::string_view key) {
-    return key == "scale" || key == "artist_scale" || key == "title_scale";
+    return key == SCALE_KEY || key == ARTIST_SCALE_KEY || key == TITLE_SCALE_KEY;
 }
 
 } // namespace
@@ -41,7 +41,7 @@ int setting_int(const SettingsRecord& settings, std::string_view key) {
     if (!finite_number(value))
         return DEFAULT_SETTINGS.at(std::string(key)).get<int>();
     // A real is taken toward zero, as the toolkit's whole-pixel geometry would take it.
-    const double lowest = key == "width" ? 0.0 : -GEOMETRY_LIMIT;
+    const double lowest = key == WIDTH_KEY ? 0.0 : -GEOMETRY_LIMIT;
     return static_cast<int>(std::clamp(std::trunc(value.get<double>()), lowest, GEOMETRY_LIMIT));
 }
 
@@ -54,7 +54,7 @@ double setting_real(const SettingsRecord& settings, std::string_view key) {
     if (is_scale_key(key) && (real <= 0.0 || real > SCALE_LIMIT))
         return fallback;
     // Fainter than the menu goes, the window could not be found again to fix it.
-    if (key == "opacity")
+    if (key == OPACITY_KEY)
         return std::max(real, MIN_OPACITY);
     return real;
 }
@@ -65,7 +65,7 @@ QString setting_text(const SettingsRecord& settings, std::string_view key) {
     if (!value.is_string())
         return fallback;
     const QString text = QString::fromStdString(value.get<std::string>());
-    if (key == "color" && !QColor::isValidColor(text))
+    if (key == COLOR_KEY && !QColor::isValidColor(text))
         return fallback;
     return text;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings_keys.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QString>
@@ -18,17 +20,17 @@ inline constexpr const char* SETTINGS_FILE = "settings.json";
 // The eleven keys every record holds, in their fixed order. Inline, so it is ready before any
 // other static that copies it.
 inline const SettingsRecord DEFAULT_SETTINGS = {
-    {"x", 100},
-    {"y", 100},
-    {"width", 750},
-    {"height", 180},
-    {"scale", 1.0},
-    {"artist_scale", 1.0},
-    {"title_scale", 1.0},
-    {"opacity", 1.0},
-    {"color", "#ffffff"},
-    {"font", "Segoe UI"},
-    {"always_on_top", false},
+    {X_KEY, 100},
+    {Y_KEY, 100},
+    {WIDTH_KEY, 750},
+    {HEIGHT_KEY, 180},
+    {SCALE_KEY, 1.0},
+    {ARTIST_SCALE_KEY, 1.0},
+    {TITLE_SCALE_KEY, 1.0},
+    {OPACITY_KEY, 1.0},
+    {COLOR_KEY, "#ffffff"},
+    {FONT_KEY, "Segoe UI"},
+    {ALWAYS_ON_TOP_KEY, false},
 };
 
 // The lowest opacity the menu sets, and the lowest any setting is shown with.
@@ -41,11 +43,8 @@ double setting_real(const SettingsRecord& settings, std::string_view key);
 QString setting_text(const SettingsRecord& settings, std::string_view key);
 bool setting_flag(const SettingsRecord& settings, std::string_view key);
 
-// Keys beyond the defaults, present only once the user has set them. Absent or of the wrong type
-// reads as not set.
-inline constexpr const char* PLAYER_KEY = "player";                 // the pinned application id
-inline constexpr const char* HIDE_WHEN_IDLE_KEY = "hide_when_idle"; // a truth value
-inline constexpr const char* TRAY_ICON_KEY = "tray_icon";           // a truth value
+// Keys beyond the defaults (PLAYER_KEY, HIDE_WHEN_IDLE_KEY, TRAY_ICON_KEY). Absent or of the wrong
+// type reads as not set.
 std::optional<QString> optional_text(const SettingsRecord& settings, std::string_view key);
 bool optional_flag(const SettingsRecord& settings, std::string_view key);
 
