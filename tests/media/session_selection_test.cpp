@@ -10,18 +10,19 @@ Q_DECLARE_METATYPE(nowstrip::testing::Listing)
 
 namespace {
 
-ScriptedSession with_id(const std::string& name, Reply<std::string> id, Reply<int> playback) {
+ScriptedSession with_id(const std::string& name, Reply<std::string> id,
+                        Reply<PlaybackStatus> playback) {
     auto s = session(name, playback);
     s.app_id = {std::move(id)};
     return s;
 }
 
 const auto FAILED_ID = Reply<std::string>::failed();
-const auto ABSENT = Reply<int>::absent();
-const auto FAILED = Reply<int>::failed();
-const auto STOPPED = Reply<int>::ok(STATUS_STOPPED);
-const auto PAUSED = Reply<int>::ok(STATUS_PAUSED);
-const auto PLAYING = Reply<int>::ok(STATUS_PLAYING);
+const auto ABSENT = Reply<PlaybackStatus>::absent();
+const auto FAILED = Reply<PlaybackStatus>::failed();
+const auto STOPPED = Reply<PlaybackStatus>::ok(PlaybackStatus::stopped);
+const auto PAUSED = Reply<PlaybackStatus>::ok(PlaybackStatus::paused);
+const auto PLAYING = Reply<PlaybackStatus>::ok(PlaybackStatus::playing);
 const auto EMPTY_ID = Reply<std::string>::ok("");
 const QString NONE = QStringLiteral("(none)");
 

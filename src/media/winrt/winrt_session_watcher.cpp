@@ -19,16 +19,32 @@ Reply<std::string> read_app_id(ISession& session) {
     return Reply<std::string>::ok(take_utf8(id));
 }
 
-Reply<int> read_status(ISession& session) {
+PlaybackStatus playback_status_of(SessionPlaybackStatus status) {
+    switch (status) {
+    case SessionPlaybackStatus::playing:
+        return PlaybackStatus::playing;
+    case SessionPlaybackStatus::paused:
+        return PlaybackStatus::paused;
+    case SessionPlaybackStatus::closed:
+    case SessionPlaybackStatus::opened:
+    case SessionPlaybackStatus::changing:
+    case SessionPlaybackStatus::stopped:
+        break;
+    }
+    // A value this program does not know yet is not playing either.
+    return PlaybackStatus::stopped;
+}
+
+Reply<PlaybackStatus> read_status(ISession& session) {
     ComRef<ISessionPlaybackInfo> info;
     if (FAILED(session.GetPlaybackInfo(info.put())))
-        return Reply<int>::failed();
+        return Reply<PlaybackStatus>::failed();
     if (!info)
-        return Reply<int>::absent();
-    std::int32_t status = 0;
+        return Reply<PlaybackStatus>::absent();
+    auto status = SessionPlaybackStatus::closed;
     if (FAILED(info->get_PlaybackStatus(&status)))
-        return Reply<int>::failed();
-    return Reply<int>::ok(status);
+        return Reply<PlaybackStatus>::failed();
+    return Reply<PlaybackStatus>::ok(playback_status_of(status));
 }
 
 Reply<MediaProperties> read_properties(ISession& session, HANDLE stop) {
