@@ -3,6 +3,7 @@
 #include "win_event.h"
 #include "winrt_await.h"
 #include "winrt_event_handler.h"
+#include "winrt_event_revoker.h"
 #include "winrt_session_channel.h"
 #include "winrt_text.h"
 
@@ -51,10 +52,10 @@ Reply<MediaProperties> read_properties(ISession& session, HANDLE stop) {
     ComRef<IAsyncOperation<ISessionMediaProperties*>> operation;
     if (FAILED(session.TryGetMediaPropertiesAsync(operation.put())))
         return Reply<MediaProperties>::failed();
-    ISessionMediaProperties* raw = nullptr;
-    if (FAILED(await_result(operation.get(), &raw, stop)))
+    const auto awaited = await_result(operation.get(), stop);
+    if (FAILED(awaited.hr))
         return Reply<MediaProperties>::failed();
-    ComRef<ISessionMediaProperties> properties(raw);
+    const auto& properties = awaited.value;
     if (!properties)
         return Reply<MediaProperties>::absent();
 
@@ -90,45 +91,38 @@ CallStatus run_command(ISession& session, Command command, HANDLE stop) {
     if (FAILED(hr))
         return CallStatus::failed;
     // Whether the session accepted the command is of no interest, only that it is done.
-    boolean accepted = false;
-    return SUCCEEDED(await_result(operation.get(), &accepted, stop)) ? CallStatus::ok
-                                                                     : CallStatus::failed;
+    return SUCCEEDED(await_result(operation.get(), stop).hr) ? CallStatus::ok : CallStatus::failed;
 }
 
-// One subscription to an event of the session, removed by the watcher before it lets go.
-struct Subscription {
-    EventRegistrationToken token{};
-    bool active = false;
-};
-
-template <typename TArgs, typename Add>
-Subscription subscribe(const std::weak_ptr<WinrtSessionChannel>& channel, bool status,
-                       bool properties, Add add) {
-    Subscription subscription;
+// A subscription to an event of the session that asks the watcher for a read of what it
+// announces. Empty when it could not be made: the session is then still read by the safety net.
+template <typename TArgs>
+WinrtEventRevoker<ISession>
+subscribe(const ComRef<ISession>& session, const std::weak_ptr<WinrtSessionChannel>& channel,
+          bool status, bool properties,
+          WinrtEventRevoker<ISession>::Add<ITypedEventHandler<ISession, TArgs>> add,
+          WinrtEventRevoker<ISession>::Remove remove) {
     // Held weakly: an event raised after the watcher has gone finds nobody to tell.
-    ComRef<WinrtEventHandler<ISession, TArgs>> handler(
-        WinrtEventHandler<ISession, TArgs>::create([channel, status, properties] {
-            if (const auto alive = channel.lock())
-                alive->ask(status, properties);
-        }));
-    // Without it the session is still read by the safety net.
-    if (handler)
-        subscription.active = SUCCEEDED(add(handler.get(), &subscription.token));
-    return subscription;
+    const auto handler = WinrtEventHandler<ISession, TArgs>::create([channel, status, properties] {
+        if (const auto alive = channel.lock())
+            alive->ask(status, properties);
+    });
+    return WinrtEventRevoker<ISession>::subscribe<ITypedEventHandler<ISession, TArgs>>(
+        session, add, remove, handler.get());
 }
 
-void watch(ISession& session, const WinrtSessionKey& key, std::uint64_t generation,
+void watch(const ComRef<ISession>& watched, const WinrtSessionKey& key, std::uint64_t generation,
            const std::shared_ptr<WinrtSessionChannel>& channel, HANDLE stop,
            const WinrtSessionWatcher::Reporter& report) {
-    // Subscribed before the first read, so that no change falls between the two.
+    // Subscribed before the first read, so that no change falls between the two; removed when
+    // the watch ends, before the session is let go.
     const auto playback = subscribe<IPlaybackInfoChangedEventArgs>(
-        channel, true, false, [&](PlaybackInfoChangedHandler* handler, auto* token) {
-            return session.add_PlaybackInfoChanged(handler, token);
-        });
+        watched, channel, true, false, &ISession::add_PlaybackInfoChanged,
+        &ISession::remove_PlaybackInfoChanged);
     const auto media = subscribe<IMediaPropertiesChangedEventArgs>(
-        channel, false, true, [&](MediaPropertiesChangedHandler* handler, auto* token) {
-            return session.add_MediaPropertiesChanged(handler, token);
-        });
+        watched, channel, false, true, &ISession::add_MediaPropertiesChanged,
+        &ISession::remove_MediaPropertiesChanged);
+    ISession& session = *watched.get();
 
     bool app_id_known = false;
     while (channel->wait()) {
@@ -150,11 +144,6 @@ void watch(ISession& session, const WinrtSessionKey& key, std::uint64_t generati
             found.properties = read_properties(session, stop);
         report(std::move(found));
     }
-
-    if (playback.active)
-        session.remove_PlaybackInfoChanged(playback.token);
-    if (media.active)
-        session.remove_MediaPropertiesChanged(media.token);
 }
 
 } // namespace
@@ -164,7 +153,7 @@ WinrtSessionWatcher::start(ComRef<ISession> session, WinrtSessionKey key, std::u
                            std::shared_ptr<const WinEvent> stop, Reporter report) {
     auto channel = std::make_shared<WinrtSessionChannel>(stop);
     auto thread = WinrtThread::start([session, key, generation, channel, stop, report] {
-        watch(*session.get(), key, generation, channel, stop->handle(), report);
+        watch(session, key, generation, channel, stop->handle(), report);
     });
     if (!thread)
         return nullptr;
