@@ -23,10 +23,10 @@ template <typename T> struct Reply {
     static Reply failed() { return {CallStatus::failed, T{}}; }
 };
 
-// Playback status values; only PLAYING is told apart by the selection rule.
-inline constexpr int STATUS_STOPPED = 3;
-inline constexpr int STATUS_PLAYING = 4;
-inline constexpr int STATUS_PAUSED = 5;
+// What a session says of its playback, each platform's own value translated by its backend: a
+// state a platform has beyond these (closed, opened, changing tracks) reads as stopped. Only
+// playing is told apart by the selection rule.
+enum class PlaybackStatus { stopped, playing, paused };
 
 struct MediaProperties {
     std::string title;
@@ -43,8 +43,8 @@ public:
     // The player's own name for itself; absent (the default) where the platform gives none, and
     // the application id stands for it.
     virtual Reply<std::string> display_name() { return Reply<std::string>::absent(); }
-    // The playback status number, or absent when the session gives no playback info.
-    virtual Reply<int> playback_status() = 0;
+    // Absent when the session gives no playback info.
+    virtual Reply<PlaybackStatus> playback_status() = 0;
     virtual Reply<MediaProperties> media_properties() = 0;
     // Waits until the session has taken the command; whether it accepted it is not reported.
     virtual CallStatus send(Command command) = 0;

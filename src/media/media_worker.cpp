@@ -68,9 +68,10 @@ std::optional<NowPlaying> MediaWorker::read_snapshot(SessionManager& manager,
     const auto status = session->playback_status();
     if (status.status == CallStatus::failed)
         return std::nullopt;
+    // The strip tells playing from not: a stopped session shows as a paused one.
     if (status.status == CallStatus::ok)
-        snapshot.status =
-            status.value == STATUS_PLAYING ? PlaybackState::playing : PlaybackState::paused;
+        snapshot.status = status.value == PlaybackStatus::playing ? PlaybackState::playing
+                                                                  : PlaybackState::paused;
     return snapshot;
 }
 

@@ -105,7 +105,7 @@ std::unique_ptr<MediaSession> select_session(SessionManager& manager,
 
     for (auto& session : remaining) {
         const auto status = session->playback_status();
-        if (status.status == CallStatus::ok && status.value == STATUS_PLAYING)
+        if (status.status == CallStatus::ok && status.value == PlaybackStatus::playing)
             return std::move(session);
     }
     return std::move(remaining.back());

@@ -34,7 +34,7 @@ void TestMediaWidgetMedia::snapshot_reaches_the_window() {
     QCOMPARE(widget.current_status(), PlaybackState::playing);
     QCOMPARE(widget.btn_play()->text(), QStringLiteral("PAUSE"));
 
-    service->set_sessions({session("vlc", Reply<int>::ok(STATUS_PAUSED),
+    service->set_sessions({session("vlc", Reply<PlaybackStatus>::ok(PlaybackStatus::paused),
                                    Reply<MediaProperties>::ok({"Other", "Band"}))});
     QTRY_COMPARE_WITH_TIMEOUT(widget.current_status(), PlaybackState::paused, 5000);
     QCOMPARE(widget.btn_play()->text(), QStringLiteral("PLAY"));

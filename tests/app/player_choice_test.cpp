@@ -65,7 +65,7 @@ struct Fixture : WindowFixture {
 
 std::vector<ScriptedSession> three_players() {
     return {named(playing("vlc", "V", "v"), "VLC media player"), playing("mpv"),
-            session("rhythmbox", Reply<int>::ok(STATUS_PAUSED),
+            session("rhythmbox", Reply<PlaybackStatus>::ok(PlaybackStatus::paused),
                     Reply<MediaProperties>::ok({"R song", "R band"}))};
 }
 

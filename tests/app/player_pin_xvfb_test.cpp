@@ -2,6 +2,7 @@
 // from the menu by keyboard, and PLAY / PAUSE clicked with real pointer input.
 #include "marquee_label.h"
 #include "media_widget.h"
+#include "mpris_names.h"
 #include "private_bus.h"
 #include "required_tools.h"
 #include "shadow_button.h"
@@ -30,10 +31,8 @@ namespace {
 
 const QString VLC_TITLE = QStringLiteral("VLC tone");
 const QString AUDACIOUS_TITLE = QStringLiteral("Audacious tone");
-const QString VLC_NAME = QStringLiteral("org.mpris.MediaPlayer2.vlc");
-const QString AUDACIOUS_NAME = QStringLiteral("org.mpris.MediaPlayer2.audacious");
-const QString MPRIS_PATH = QStringLiteral("/org/mpris/MediaPlayer2");
-const QString PLAYER = QStringLiteral("org.mpris.MediaPlayer2.Player");
+const QString VLC_NAME = MPRIS_PREFIX + QStringLiteral("vlc");
+const QString AUDACIOUS_NAME = MPRIS_PREFIX + QStringLiteral("audacious");
 
 const QStringList TOOLS = {"dbus-daemon", "cvlc", "audacious", "sox", "xdotool", "setpriv"};
 
@@ -47,7 +46,7 @@ QDBusConnection& observer() {
 QString status_of(const QString& name) {
     auto message = QDBusMessage::createMethodCall(
         name, MPRIS_PATH, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    message << PLAYER << QStringLiteral("PlaybackStatus");
+    message << MPRIS_PLAYER << QStringLiteral("PlaybackStatus");
     const auto reply = observer().call(message, QDBus::Block, 2000);
     if (reply.arguments().size() != 1)
         return {};
@@ -168,9 +167,9 @@ void PlayerPinXvfbTest::initTestCase() {
     QVERIFY(audacious.start(QStringLiteral("audacious"), {"-H", audacious_file}));
     QTRY_VERIFY_WITH_TIMEOUT(on_bus(AUDACIOUS_NAME), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(status_of(AUDACIOUS_NAME), QStringLiteral("Playing"), 10000);
-    observer().call(
-        QDBusMessage::createMethodCall(AUDACIOUS_NAME, MPRIS_PATH, PLAYER, QStringLiteral("Pause")),
-        QDBus::Block, 2000);
+    observer().call(QDBusMessage::createMethodCall(AUDACIOUS_NAME, MPRIS_PATH, MPRIS_PLAYER,
+                                                   QStringLiteral("Pause")),
+                    QDBus::Block, 2000);
     QTRY_COMPARE_WITH_TIMEOUT(status_of(AUDACIOUS_NAME), QStringLiteral("Paused"), 5000);
     qputenv("DISPLAY", display);
 }

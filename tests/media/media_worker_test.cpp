@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <optional>
+#include <utility>
 
 using namespace nowstrip;
 using namespace nowstrip::testing;
@@ -16,6 +17,7 @@ Q_DECLARE_METATYPE(std::optional<nowstrip::NowPlaying>)
 namespace {
 
 using Props = Reply<MediaProperties>;
+using Status = Reply<PlaybackStatus>;
 
 NowPlaying snapshot(const QString& title, const QString& artist, PlaybackState status) {
     return {title, artist, status};
@@ -69,7 +71,7 @@ void TestMediaWorker::tick_data() {
     QTest::addColumn<Listing>("listing");
     QTest::addColumn<std::optional<NowPlaying>>("emitted");
 
-    const auto playing_4 = Reply<int>::ok(STATUS_PLAYING);
+    const auto playing_status = Status::ok(PlaybackStatus::playing);
     QTest::newRow("no session: default") << Listing::ok({}) << std::optional(DEFAULT);
     QTest::newRow("listing fails: default") << Listing::failed() << std::optional(DEFAULT);
     QTest::newRow("all ignored: default")
@@ -90,28 +92,31 @@ void TestMediaWorker::tick_data() {
         << Listing::ok({playing("vlc", "   ", "Band")})
         << std::optional(snapshot("   ", "Band", PlaybackState::playing));
     QTest::newRow("properties absent")
-        << Listing::ok({session("vlc", playing_4, Props::absent())})
+        << Listing::ok({session("vlc", playing_status, Props::absent())})
         << std::optional(snapshot("Waiting...", "Desktop", PlaybackState::playing));
     QTest::newRow("playback info absent: IDLE")
-        << Listing::ok({session("vlc", Reply<int>::absent(), Props::ok({"Song", "Band"}))})
+        << Listing::ok({session("vlc", Status::absent(), Props::ok({"Song", "Band"}))})
         << std::optional(snapshot("Song", "Band", PlaybackState::idle));
-    for (int status : {0, STATUS_STOPPED, STATUS_PAUSED, 7})
-        QTest::addRow("status %d: PAUSED", status)
-            << Listing::ok({session("vlc", Reply<int>::ok(status), Props::ok({"S", "B"}))})
+    // The strip tells playing from not.
+    for (const auto& [word, status] : {std::pair("stopped", PlaybackStatus::stopped),
+                                       std::pair("paused", PlaybackStatus::paused)})
+        QTest::addRow("%s: PAUSED", word)
+            << Listing::ok({session("vlc", Status::ok(status), Props::ok({"S", "B"}))})
             << std::optional(snapshot("S", "B", PlaybackState::paused));
     QTest::newRow("properties fail: nothing")
-        << Listing::ok({session("vlc", playing_4, Props::failed())}) << std::optional<NowPlaying>();
+        << Listing::ok({session("vlc", playing_status, Props::failed())})
+        << std::optional<NowPlaying>();
 
-    auto scan_fails_tick_reads = session("vlc", Reply<int>::failed(), Props::ok({"S", "B"}));
-    scan_fails_tick_reads.playback.push_back(Reply<int>::ok(STATUS_PAUSED));
+    auto scan_fails_tick_reads = session("vlc", Status::failed(), Props::ok({"S", "B"}));
+    scan_fails_tick_reads.playback.push_back(Status::ok(PlaybackStatus::paused));
     QTest::newRow("info failed in the scan, read in the tick")
         << Listing::ok({scan_fails_tick_reads})
         << std::optional(snapshot("S", "B", PlaybackState::paused));
     QTest::newRow("info failed in the scan and in the tick")
-        << Listing::ok({session("vlc", Reply<int>::failed(), Props::ok({"S", "B"}))})
+        << Listing::ok({session("vlc", Status::failed(), Props::ok({"S", "B"}))})
         << std::optional<NowPlaying>();
     auto info_fails_in_tick = playing("vlc", "S", "B");
-    info_fails_in_tick.playback.push_back(Reply<int>::failed());
+    info_fails_in_tick.playback.push_back(Status::failed());
     QTest::newRow("info fails in the tick: nothing")
         << Listing::ok({info_fails_in_tick}) << std::optional<NowPlaying>();
 }
@@ -150,8 +155,9 @@ void TestMediaWorker::emits_on_the_gui_thread_every_tick() {
 
 void TestMediaWorker::failed_tick_emits_nothing_and_waits_a_pause() {
     auto service = std::make_shared<ScriptedMediaService>();
-    service->script({Listing::ok({session("vlc", Reply<int>::ok(STATUS_PLAYING), Props::failed())}),
-                     Listing::ok({playing("vlc", "Second", "Tick")})});
+    service->script(
+        {Listing::ok({session("vlc", Status::ok(PlaybackStatus::playing), Props::failed())}),
+         Listing::ok({playing("vlc", "Second", "Tick")})});
     MediaWorker worker(service);
     Receiver receiver(worker);
     worker.start();
@@ -398,7 +404,7 @@ void TestMediaWorker::pinned_player_leaves_and_returns() {
     auto service = std::make_shared<ScriptedMediaService>();
     const auto both = std::vector<ScriptedSession>{
         playing("a", "A song", "A band"),
-        session("b", Reply<int>::ok(STATUS_PAUSED), Props::ok({"B song", "B band"}))};
+        session("b", Status::ok(PlaybackStatus::paused), Props::ok({"B song", "B band"}))};
     service->set_sessions(both);
     MediaWorker worker(service);
     worker.set_pinned("b");
@@ -437,7 +443,7 @@ void TestMediaWorker::commands_follow_the_pin_data() {
     QTest::newRow("pinned player gone") << Listing::ok({paused("c"), playing("a")}) << "b"
                                         << "send play a";
     QTest::newRow("pinned player not answering")
-        << Listing::ok({session("b", Reply<int>::failed()), playing("a")}) << "b"
+        << Listing::ok({session("b", Status::failed()), playing("a")}) << "b"
         << "send play a";
 }
 

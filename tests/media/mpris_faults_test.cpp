@@ -316,7 +316,7 @@ void TestMprisFaults::two_names_on_one_connection() {
     QTRY_VERIFY_WITH_TIMEOUT(std::ranges::all_of(manager->sessions().value,
                                                  [](const auto& session) {
                                                      return session->playback_status().value ==
-                                                            STATUS_PLAYING;
+                                                            PlaybackStatus::playing;
                                                  }),
                              3000);
 }

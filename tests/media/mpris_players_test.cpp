@@ -1,4 +1,5 @@
 #include "media_worker.h"
+#include "mpris_names.h"
 #include "platform_media_service.h"
 #include "private_bus.h"
 #include "required_tools.h"
@@ -22,9 +23,7 @@ const QString VLC_TITLE = QStringLiteral("Déjà Vu – 夜に駆ける 测试 �
 const QString VLC_ARTIST = QStringLiteral("Beyoncé");
 const QString VLC_NEXT_TITLE = QStringLiteral("Second Track");
 const QString MPV_TITLE = QStringLiteral("Never Shown");
-const QString VLC_NAME = QStringLiteral("org.mpris.MediaPlayer2.vlc");
-const QString MPRIS_PATH = QStringLiteral("/org/mpris/MediaPlayer2");
-const QString PLAYER = QStringLiteral("org.mpris.MediaPlayer2.Player");
+const QString VLC_NAME = MPRIS_PREFIX + QStringLiteral("vlc");
 const QString PROPERTIES = QStringLiteral("org.freedesktop.DBus.Properties");
 
 // A connection of the test's own: what a user does in the player, and what VLC signals.
@@ -79,7 +78,7 @@ QString TestMprisPlayers::vlc_status() {
     // Read from VLC itself, not through the code under test.
     auto message =
         QDBusMessage::createMethodCall(VLC_NAME, MPRIS_PATH, PROPERTIES, QStringLiteral("Get"));
-    message << PLAYER << QStringLiteral("PlaybackStatus");
+    message << MPRIS_PLAYER << QStringLiteral("PlaybackStatus");
     const auto reply = observer().call(message, QDBus::Block, 2000);
     if (reply.arguments().size() != 1)
         return {};
@@ -161,7 +160,7 @@ void TestMprisPlayers::changes_made_in_vlc_reach_the_next_tick() {
     QFETCH(PlaybackState, status);
     // Made in VLC, not through the strip: only VLC's own signal can tell the strip.
     const auto called_at = clock.elapsed();
-    observer().call(QDBusMessage::createMethodCall(VLC_NAME, MPRIS_PATH, PLAYER, method),
+    observer().call(QDBusMessage::createMethodCall(VLC_NAME, MPRIS_PATH, MPRIS_PLAYER, method),
                     QDBus::Block, 2000);
     QTRY_VERIFY_WITH_TIMEOUT(received.back().title == title && received.back().status == status,
                              5000);

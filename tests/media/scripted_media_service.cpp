@@ -43,7 +43,7 @@ public:
             return Reply<std::string>::absent();
         return Reply<std::string>::ok(spec.display_name);
     }
-    Reply<int> playback_status() override {
+    Reply<PlaybackStatus> playback_status() override {
         service.record(manager, "playback_status " + spec.name);
         return next_of(spec.playback, playback_calls);
     }
@@ -89,7 +89,7 @@ private:
 
 } // namespace
 
-ScriptedSession session(const std::string& id, Reply<int> playback,
+ScriptedSession session(const std::string& id, Reply<PlaybackStatus> playback,
                         Reply<MediaProperties> properties) {
     ScriptedSession scripted;
     scripted.name = id;
@@ -101,11 +101,13 @@ ScriptedSession session(const std::string& id, Reply<int> playback,
 
 ScriptedSession playing(const std::string& id, const std::string& title,
                         const std::string& artist) {
-    return session(id, Reply<int>::ok(STATUS_PLAYING), Reply<MediaProperties>::ok({title, artist}));
+    return session(id, Reply<PlaybackStatus>::ok(PlaybackStatus::playing),
+                   Reply<MediaProperties>::ok({title, artist}));
 }
 
 ScriptedSession paused(const std::string& id) {
-    return session(id, Reply<int>::ok(STATUS_PAUSED), Reply<MediaProperties>::ok({"t", "a"}));
+    return session(id, Reply<PlaybackStatus>::ok(PlaybackStatus::paused),
+                   Reply<MediaProperties>::ok({"t", "a"}));
 }
 
 ScriptedMediaService::ScriptedMediaService(bool available_at_start)

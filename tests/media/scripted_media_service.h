@@ -15,14 +15,14 @@ namespace nowstrip::testing {
 struct ScriptedSession {
     std::string name; // how the log names it
     std::vector<Reply<std::string>> app_id;
-    std::vector<Reply<int>> playback;
+    std::vector<Reply<PlaybackStatus>> playback;
     std::vector<Reply<MediaProperties>> properties;
     CallStatus command = CallStatus::ok;
     std::string display_name; // empty: absent; not logged, as the mirror answers it from memory
 };
 
 // A session with the given id, status and texts; the log names it by its id.
-ScriptedSession session(const std::string& id, Reply<int> playback,
+ScriptedSession session(const std::string& id, Reply<PlaybackStatus> playback,
                         Reply<MediaProperties> properties = Reply<MediaProperties>::absent());
 ScriptedSession playing(const std::string& id, const std::string& title = "t",
                         const std::string& artist = "a");

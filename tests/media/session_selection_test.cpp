@@ -10,18 +10,19 @@ Q_DECLARE_METATYPE(nowstrip::testing::Listing)
 
 namespace {
 
-ScriptedSession with_id(const std::string& name, Reply<std::string> id, Reply<int> playback) {
+ScriptedSession with_id(const std::string& name, Reply<std::string> id,
+                        Reply<PlaybackStatus> playback) {
     auto s = session(name, playback);
     s.app_id = {std::move(id)};
     return s;
 }
 
 const auto FAILED_ID = Reply<std::string>::failed();
-const auto ABSENT = Reply<int>::absent();
-const auto FAILED = Reply<int>::failed();
-const auto STOPPED = Reply<int>::ok(STATUS_STOPPED);
-const auto PAUSED = Reply<int>::ok(STATUS_PAUSED);
-const auto PLAYING = Reply<int>::ok(STATUS_PLAYING);
+const auto ABSENT = Reply<PlaybackStatus>::absent();
+const auto FAILED = Reply<PlaybackStatus>::failed();
+const auto STOPPED = Reply<PlaybackStatus>::ok(PlaybackStatus::stopped);
+const auto PAUSED = Reply<PlaybackStatus>::ok(PlaybackStatus::paused);
+const auto PLAYING = Reply<PlaybackStatus>::ok(PlaybackStatus::playing);
 const auto EMPTY_ID = Reply<std::string>::ok("");
 const QString NONE = QStringLiteral("(none)");
 
@@ -33,83 +34,49 @@ private Q_SLOTS:
     void selects_data();
     void selects();
     void reads_stop_at_first_playing();
-    void pin_data();
-    void pin();
     void choices_data();
     void choices();
 };
 
 void TestSessionSelection::selects_data() {
     QTest::addColumn<Listing>("listing");
-    QTest::addColumn<QString>("selected"); // the session's log name
+    QTest::addColumn<QString>("pinned");   // an application id, or NONE for the automatic rule
+    QTest::addColumn<QString>("selected"); // the session's log name, or NONE
 
-    QTest::newRow("no sessions") << Listing::ok({}) << NONE;
+    // The automatic rule.
+    QTest::newRow("no sessions") << Listing::ok({}) << NONE << NONE;
     QTest::newRow("only ignored ids, any case")
         << Listing::ok({playing("MPV"), playing("Wallpaper64"), playing("LivelyWpf"),
                         paused("org.mpv.player")})
-        << NONE;
+        << NONE << NONE;
     QTest::newRow("ignored name inside a longer id")
-        << Listing::ok({playing("smpvx.instance4"), paused("vlc")}) << "vlc";
+        << Listing::ok({playing("smpvx.instance4"), paused("vlc")}) << NONE << "vlc";
     QTest::newRow("empty id remains")
-        << Listing::ok({with_id("blank", EMPTY_ID, PAUSED)}) << "blank";
+        << Listing::ok({with_id("blank", EMPTY_ID, PAUSED)}) << NONE << "blank";
     QTest::newRow("empty id playing beside an ignored one")
         << Listing::ok({paused("first"), with_id("blank", EMPTY_ID, PLAYING), playing("mpv")})
-        << "blank";
+        << NONE << "blank";
     QTest::newRow("paused, playing, playing: first playing")
-        << Listing::ok({paused("a"), playing("b"), playing("c")}) << "b";
+        << Listing::ok({paused("a"), playing("b"), playing("c")}) << NONE << "b";
     QTest::newRow("none playing: last remaining")
         << Listing::ok({session("a", STOPPED), paused("b"), session("c", ABSENT), paused("mpv")})
-        << "c";
+        << NONE << "c";
     QTest::newRow("playing ignored beside a paused one")
-        << Listing::ok({playing("lively"), paused("vlc")}) << "vlc";
+        << Listing::ok({playing("lively"), paused("vlc")}) << NONE << "vlc";
     QTest::newRow("id read fails: dropped")
-        << Listing::ok({with_id("broken", FAILED_ID, PLAYING), paused("b")}) << "b";
+        << Listing::ok({with_id("broken", FAILED_ID, PLAYING), paused("b")}) << NONE << "b";
     QTest::newRow("id read fails on the last: not the fallback")
-        << Listing::ok({paused("a"), with_id("broken", FAILED_ID, STOPPED)}) << "a";
+        << Listing::ok({paused("a"), with_id("broken", FAILED_ID, STOPPED)}) << NONE << "a";
     QTest::newRow("playback info fails: not playing, still the fallback")
-        << Listing::ok({paused("a"), session("b", FAILED)}) << "b";
+        << Listing::ok({paused("a"), session("b", FAILED)}) << NONE << "b";
     QTest::newRow("playback info fails before a playing one")
-        << Listing::ok({session("a", FAILED), playing("b"), paused("c")}) << "b";
+        << Listing::ok({session("a", FAILED), playing("b"), paused("c")}) << NONE << "b";
     QTest::newRow("playback info absent is not playing")
-        << Listing::ok({session("a", ABSENT), paused("b")}) << "b";
-    QTest::newRow("listing fails") << Listing::failed() << NONE;
-    QTest::newRow("listing absent") << Listing::absent() << NONE;
-}
+        << Listing::ok({session("a", ABSENT), paused("b")}) << NONE << "b";
+    QTest::newRow("listing fails") << Listing::failed() << NONE << NONE;
+    QTest::newRow("listing absent") << Listing::absent() << NONE << NONE;
 
-void TestSessionSelection::selects() {
-    QFETCH(Listing, listing);
-    QFETCH(QString, selected);
-    ScriptedMediaService service;
-    service.script({listing});
-    auto manager = service.request_manager();
-
-    auto chosen = select_session(*manager);
-
-    if (selected == NONE) {
-        QVERIFY(!chosen);
-        return;
-    }
-    QVERIFY(chosen);
-    chosen->send(Command::play);
-    QCOMPARE(QString::fromStdString(service.log().back()), "send play " + selected);
-}
-
-void TestSessionSelection::reads_stop_at_first_playing() {
-    ScriptedMediaService service;
-    service.set_sessions({paused("a"), playing("b"), playing("c")});
-    auto manager = service.request_manager();
-    select_session(*manager);
-    const std::vector<std::string> expected = {"request_manager",  "sessions", "app_id a",
-                                               "app_id b",         "app_id c", "playback_status a",
-                                               "playback_status b"};
-    QCOMPARE(service.log(), expected);
-}
-
-void TestSessionSelection::pin_data() {
-    QTest::addColumn<Listing>("listing");
-    QTest::addColumn<QString>("pinned"); // an application id, or NONE
-    QTest::addColumn<QString>("selected");
-
+    // A pinned player.
     QTest::newRow("paused pinned player wins over a playing one")
         << Listing::ok({playing("a"), paused("b")}) << "b"
         << "b";
@@ -165,10 +132,10 @@ void TestSessionSelection::pin_data() {
                         with_id("second", Reply<std::string>::ok("chromium"), PLAYING)})
         << "chromium"
         << "first";
-    QTest::newRow("listing fails") << Listing::failed() << "b" << NONE;
+    QTest::newRow("pinned, listing fails") << Listing::failed() << "b" << NONE;
 }
 
-void TestSessionSelection::pin() {
+void TestSessionSelection::selects() {
     QFETCH(Listing, listing);
     QFETCH(QString, pinned);
     QFETCH(QString, selected);
@@ -186,6 +153,17 @@ void TestSessionSelection::pin() {
     QVERIFY(chosen);
     chosen->send(Command::play);
     QCOMPARE(QString::fromStdString(service.log().back()), "send play " + selected);
+}
+
+void TestSessionSelection::reads_stop_at_first_playing() {
+    ScriptedMediaService service;
+    service.set_sessions({paused("a"), playing("b"), playing("c")});
+    auto manager = service.request_manager();
+    select_session(*manager);
+    const std::vector<std::string> expected = {"request_manager",  "sessions", "app_id a",
+                                               "app_id b",         "app_id c", "playback_status a",
+                                               "playback_status b"};
+    QCOMPARE(service.log(), expected);
 }
 
 void TestSessionSelection::choices_data() {

@@ -30,9 +30,8 @@ bool check(const std::string& delegate, const char* name, bool passed) {
 
 // `call(raw)` invokes the delegate through its interface; `called` is set when it ran.
 template <typename Interface, typename Call>
-bool check_delegate(const std::string& name, const GUID& iid, Interface* made, HANDLE called,
-                    Call call) {
-    ComRef<Interface> delegate(made);
+bool check_delegate(const std::string& name, const GUID& iid, ComRef<Interface> delegate,
+                    HANDLE called, Call call) {
     bool passed = check(name, "created", static_cast<bool>(delegate));
     if (!delegate)
         return false;
@@ -90,7 +89,7 @@ bool check_delegate(const std::string& name, const GUID& iid, Interface* made, H
 template <typename TSender, typename TArgs> bool check_event_handler(const std::string& name) {
     using Handler = WinrtEventHandler<TSender, TArgs>;
     WinEvent called(true);
-    return check_delegate(
+    return check_delegate<ITypedEventHandler<TSender, TArgs>>(
         name, EventIids<ITypedEventHandler<TSender, TArgs>>::handler,
         Handler::create([&called] { called.set(); }), called.handle(),
         [](ITypedEventHandler<TSender, TArgs>* handler) { handler->Invoke(nullptr, nullptr); });
@@ -105,12 +104,13 @@ int main() {
     }
     bool passed = true;
     {
-        auto* completion = WinrtCompletionHandler<boolean>::create();
+        const auto completion = WinrtCompletionHandler<boolean>::create();
         const HANDLE completed = completion ? completion->completed_event() : nullptr;
-        passed &= check_delegate("completion", AsyncIids<boolean>::handler, completion, completed,
-                                 [](IAsyncOperationCompletedHandler<boolean>* handler) {
-                                     handler->Invoke(nullptr, AsyncStatus::completed);
-                                 });
+        passed &= check_delegate<IAsyncOperationCompletedHandler<boolean>>(
+            "completion", AsyncIids<boolean>::handler, completion, completed,
+            [](IAsyncOperationCompletedHandler<boolean>* handler) {
+                handler->Invoke(nullptr, AsyncStatus::completed);
+            });
         passed &=
             check_event_handler<ISessionManager, ISessionsChangedEventArgs>("SessionsChanged");
         passed &=

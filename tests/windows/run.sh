@@ -89,16 +89,35 @@ export NOWSTRIP_FAKE_SESSIONS='Sp%C3%B6tify.exe,5,Caf%C3%A9 %E2%99%AB,Bj%C3%B6rk
 for delay in 20 0; do
   NOWSTRIP_FAKE_DELAY_MS=$delay run nowstrip-sessions.exe list
   expect "listing in order, UTF-8 texts, absent and failing parts (operations take $delay ms)" 0 \
-"session${tab}0${tab}Spötify.exe${tab}5${tab}Café ♫${tab}Björk
+"session${tab}0${tab}Spötify.exe${tab}PAUSED${tab}Café ♫${tab}Björk
 session${tab}1${tab}Плеер${tab}(absent)${tab}(absent)${tab}(absent)
 session${tab}2${tab}Browser${tab}(failed)${tab}(failed)${tab}(failed)
-session${tab}3${tab}Empty${tab}3${tab}${tab}
+session${tab}3${tab}Empty${tab}STOPPED${tab}${tab}
 selected${tab}Empty
 player${tab}Spötify.exe${tab}Spötify.exe
 player${tab}Плеер${tab}Плеер
 player${tab}Browser${tab}Browser
 player${tab}Empty${tab}Empty"
 done
+
+# The session's playback status number, as the backend reports it: a state beyond playing and
+# paused, known or not, is stopped.
+while IFS='|' read -r number want; do
+  NOWSTRIP_FAKE_SESSIONS="A,$number,t,a" run nowstrip-sessions.exe list
+  got=$(printf '%s\n' "$out" | awk -F'\t' '$1 == "session" { print $4 }')
+  if [ "$rc" = 0 ] && [ "$got" = "$want" ]; then pass "status $number: $want"; else fail "status $number (want $want)"; fi
+done <<'TABLE'
+0|STOPPED
+1|STOPPED
+2|STOPPED
+3|STOPPED
+4|PLAYING
+5|PAUSED
+6|STOPPED
+-1|STOPPED
+-|(absent)
+x|(failed)
+TABLE
 
 # name | sessions | selected
 while IFS='|' read -r name sessions selected; do

@@ -71,8 +71,20 @@ std::string text_of(const Reply<std::string>& reply) {
     return "(failed)";
 }
 
-std::string status_of(const Reply<int>& reply) {
-    return reply.status == CallStatus::ok ? std::to_string(reply.value)
+const char* playback_word(PlaybackStatus status) {
+    switch (status) {
+    case PlaybackStatus::playing:
+        return "PLAYING";
+    case PlaybackStatus::paused:
+        return "PAUSED";
+    case PlaybackStatus::stopped:
+        break;
+    }
+    return "STOPPED";
+}
+
+std::string status_of(const Reply<PlaybackStatus>& reply) {
+    return reply.status == CallStatus::ok ? playback_word(reply.value)
                                           : text_of({reply.status, {}});
 }
 
@@ -183,7 +195,7 @@ private:
                 artist = properties.value.artist.empty() ? "Unknown" : properties.value.artist;
             }
             if (playback.status == CallStatus::ok)
-                status = playback.value == STATUS_PLAYING ? "PLAYING" : "PAUSED";
+                status = playback.value == PlaybackStatus::playing ? "PLAYING" : "PAUSED";
         }
         print_line("tick\t" + std::to_string(at) + "\t" + title + "\t" + artist + "\t" + status);
     }

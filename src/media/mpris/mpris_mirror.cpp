@@ -220,7 +220,7 @@ void MprisMirror::read_player(const QString& name) {
                           player.properties = media_properties_of(properties);
                       } else if (reply.type() == QDBusMessage::ErrorMessage &&
                                  means_no_property(reply.errorName())) {
-                          player.status = Reply<int>::absent();
+                          player.status = Reply<PlaybackStatus>::absent();
                           player.properties = Reply<MediaProperties>::absent();
                       } else {
                           // Late or refused: what it said before stands, and it is asked again at
@@ -283,7 +283,7 @@ void MprisMirror::properties_changed(const QDBusMessage& message) {
             : QStringList();
     const bool has_status = changed_values.contains(PLAYBACK_STATUS);
     const bool has_metadata = changed_values.contains(METADATA);
-    const auto status = has_status ? playback_status_of(changed_values) : Reply<int>();
+    const auto status = has_status ? playback_status_of(changed_values) : Reply<PlaybackStatus>();
     const auto properties =
         has_metadata ? media_properties_of(changed_values) : Reply<MediaProperties>();
     const bool reread = invalidated.contains(PLAYBACK_STATUS) || invalidated.contains(METADATA);

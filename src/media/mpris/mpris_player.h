@@ -18,7 +18,7 @@ struct MprisPlayer {
     QString identity; // the player's own display name; empty until read
     // Each failed until the player has first told it, by a read or a signal; a later read that
     // fails leaves it as it was.
-    Reply<int> status;
+    Reply<PlaybackStatus> status;
     Reply<MediaProperties> properties;
 };
 

@@ -20,7 +20,7 @@ Reply<std::string> MprisSession::display_name() {
     return Reply<std::string>::ok(player->identity.toStdString());
 }
 
-Reply<int> MprisSession::playback_status() {
+Reply<PlaybackStatus> MprisSession::playback_status() {
     return player->status;
 }
 

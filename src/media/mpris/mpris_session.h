@@ -18,7 +18,7 @@ public:
     Reply<std::string> app_id() override;
     // The player's Identity property, absent until read or when empty.
     Reply<std::string> display_name() override;
-    Reply<int> playback_status() override;
+    Reply<PlaybackStatus> playback_status() override;
     Reply<MediaProperties> media_properties() override;
     // Returns once the call is on its way; the player's answer is not waited for.
     CallStatus send(Command command) override;

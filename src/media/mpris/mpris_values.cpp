@@ -37,18 +37,18 @@ QVariantMap property_map_of(const QVariant& value) {
     return map;
 }
 
-Reply<int> playback_status_of(const QVariantMap& properties) {
+Reply<PlaybackStatus> playback_status_of(const QVariantMap& properties) {
     const auto value = properties.value(PLAYBACK_STATUS);
     if (!holds<QString>(value))
-        return Reply<int>::absent();
+        return Reply<PlaybackStatus>::absent();
     const QString status = value.toString();
     if (status == QLatin1String("Playing"))
-        return Reply<int>::ok(STATUS_PLAYING);
+        return Reply<PlaybackStatus>::ok(PlaybackStatus::playing);
     if (status == QLatin1String("Paused"))
-        return Reply<int>::ok(STATUS_PAUSED);
+        return Reply<PlaybackStatus>::ok(PlaybackStatus::paused);
     if (status == QLatin1String("Stopped"))
-        return Reply<int>::ok(STATUS_STOPPED);
-    return Reply<int>::absent();
+        return Reply<PlaybackStatus>::ok(PlaybackStatus::stopped);
+    return Reply<PlaybackStatus>::absent();
 }
 
 Reply<MediaProperties> media_properties_of(const QVariantMap& properties) {

@@ -9,7 +9,7 @@ namespace nowstrip {
 
 // Player values as the boundary reports them. Values come from other processes: a missing one or
 // one of the wrong D-Bus type reads as absent, never as a failure.
-Reply<int> playback_status_of(const QVariantMap& properties);
+Reply<PlaybackStatus> playback_status_of(const QVariantMap& properties);
 Reply<MediaProperties> media_properties_of(const QVariantMap& properties);
 
 // A D-Bus a{sv} as received (a QDBusArgument), or an empty map when it is anything else.

@@ -2,6 +2,7 @@
 
 #include <unknwn.h>
 
+#include <type_traits>
 #include <utility>
 
 namespace nowstrip {
@@ -20,6 +21,14 @@ public:
     }
     ComRef(ComRef&& other) noexcept
         : ptr(std::exchange(other.ptr, nullptr)) {}
+    // A reference of its own to what `other` holds, through an interface it derives from:
+    // implicit, as a pointer upcast is.
+    template <typename U>
+    requires(!std::is_same_v<U, T> && std::is_convertible_v<U*, T*>) ComRef(const ComRef<U>& other)
+        : ptr(other.get()) {
+        if (ptr)
+            ptr->AddRef();
+    }
     ComRef& operator=(ComRef other) noexcept {
         std::swap(ptr, other.ptr);
         return *this;

@@ -23,8 +23,15 @@ inline constexpr wchar_t MANAGER_CLASS[] =
 // Windows.Foundation.AsyncStatus
 enum class AsyncStatus : std::int32_t { started = 0, completed = 1, canceled = 2, error = 3 };
 
-// GlobalSystemMediaTransportControlsSessionPlaybackStatus; only PLAYING matters to us.
-inline constexpr std::int32_t PLAYBACK_PLAYING = 4;
+// GlobalSystemMediaTransportControlsSessionPlaybackStatus. A later Windows may add values.
+enum class SessionPlaybackStatus : std::int32_t {
+    closed = 0,
+    opened = 1,
+    changing = 2,
+    stopped = 3,
+    playing = 4,
+    paused = 5
+};
 
 // clang-format off
 inline constexpr GUID IID_ASYNC_INFO =
@@ -125,7 +132,7 @@ struct ISessionMediaProperties : IInspectable {
 
 struct ISessionPlaybackInfo : IInspectable {
     virtual HRESULT STDMETHODCALLTYPE get_Controls(IInspectable** value) = 0;
-    virtual HRESULT STDMETHODCALLTYPE get_PlaybackStatus(std::int32_t* value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_PlaybackStatus(SessionPlaybackStatus* value) = 0;
 };
 
 struct ISession : IInspectable {

@@ -10,12 +10,30 @@ namespace nowstrip {
 // as failed.
 inline constexpr DWORD ASYNC_TIMEOUT_MS = 1000;
 
-// Waits for the operation and takes its result: at most `timeout_ms`, and not past the moment
-// `stop` (when given) is set. Returns the operation's error, ERROR_CANCELLED, or ERROR_TIMEOUT
-// after cancelling it, when there is no result.
+// What an operation's result is kept in: a reference of our own for an interface, else the value.
+template <typename TResult> struct AwaitedValue { using Type = TResult; };
+template <typename Interface> struct AwaitedValue<Interface*> { using Type = ComRef<Interface>; };
+
+// An operation's outcome: `value` holds its result when `hr` succeeded (an interface result may
+// still be null).
+template <typename TResult> struct Awaited {
+    HRESULT hr = E_UNEXPECTED;
+    typename AwaitedValue<TResult>::Type value{};
+};
+
+namespace detail {
+
+template <typename T> T* result_slot(T& value) {
+    return &value;
+}
+template <typename Interface> Interface** result_slot(ComRef<Interface>& value) {
+    return value.put();
+}
+
+// Waits as await_result does; S_OK once the operation has completed and its result can be taken.
 template <typename TResult>
-HRESULT await_result(winrt_abi::IAsyncOperation<TResult>* operation, TResult* result,
-                     HANDLE stop = nullptr, DWORD timeout_ms = ASYNC_TIMEOUT_MS) {
+HRESULT await_completion(winrt_abi::IAsyncOperation<TResult>* operation, HANDLE stop,
+                         DWORD timeout_ms) {
     if (!operation)
         return E_POINTER;
     ComRef<winrt_abi::IAsyncInfo> info;
@@ -26,7 +44,7 @@ HRESULT await_result(winrt_abi::IAsyncOperation<TResult>* operation, TResult* re
     if (!info)
         return E_NOINTERFACE;
 
-    ComRef<WinrtCompletionHandler<TResult>> handler(WinrtCompletionHandler<TResult>::create());
+    const auto handler = WinrtCompletionHandler<TResult>::create();
     // A failed allocation leaves no error code behind: HRESULT_FROM_WIN32(0) would be success.
     if (!handler) {
         const DWORD error = GetLastError();
@@ -56,7 +74,7 @@ HRESULT await_result(winrt_abi::IAsyncOperation<TResult>* operation, TResult* re
 
     switch (status) {
     case winrt_abi::AsyncStatus::completed:
-        return operation->GetResults(result);
+        return S_OK;
     case winrt_abi::AsyncStatus::error: {
         HRESULT error = E_FAIL;
         if (FAILED(info->get_ErrorCode(&error)) || SUCCEEDED(error))
@@ -69,6 +87,22 @@ HRESULT await_result(winrt_abi::IAsyncOperation<TResult>* operation, TResult* re
         break;
     }
     return E_UNEXPECTED;
+}
+
+} // namespace detail
+
+// Waits for the operation and takes its result: at most `timeout_ms`, and not past the moment
+// `stop` (when given) is set. Without a result, `hr` is the operation's error, ERROR_CANCELLED, or
+// ERROR_TIMEOUT after cancelling it.
+template <typename TResult>
+[[nodiscard]] Awaited<TResult> await_result(winrt_abi::IAsyncOperation<TResult>* operation,
+                                            HANDLE stop = nullptr,
+                                            DWORD timeout_ms = ASYNC_TIMEOUT_MS) {
+    Awaited<TResult> awaited;
+    awaited.hr = detail::await_completion(operation, stop, timeout_ms);
+    if (SUCCEEDED(awaited.hr))
+        awaited.hr = operation->GetResults(detail::result_slot(awaited.value));
+    return awaited;
 }
 
 } // namespace nowstrip

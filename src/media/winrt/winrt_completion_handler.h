@@ -1,5 +1,6 @@
 #pragma once
 
+#include "com_ref.h"
 #include "winrt_abi.h"
 #include "winrt_agile_delegate.h"
 
@@ -11,15 +12,13 @@ class WinrtCompletionHandler final
     : public WinrtAgileDelegate<winrt_abi::IAsyncOperationCompletedHandler<TResult>> {
 public:
     // Null when no event or no marshaler could be created.
-    static WinrtCompletionHandler* create() {
+    static ComRef<WinrtCompletionHandler> create() {
         HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         if (!event)
-            return nullptr;
-        auto* handler = new WinrtCompletionHandler(event);
-        if (!handler->make_agile()) {
-            handler->Release();
-            return nullptr;
-        }
+            return {};
+        ComRef<WinrtCompletionHandler> handler(new WinrtCompletionHandler(event));
+        if (!handler->make_agile())
+            return {};
         return handler;
     }
 

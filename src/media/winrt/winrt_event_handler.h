@@ -1,5 +1,6 @@
 #pragma once
 
+#include "com_ref.h"
 #include "winrt_abi.h"
 #include "winrt_agile_delegate.h"
 
@@ -17,12 +18,10 @@ class WinrtEventHandler final
 
 public:
     // Null when no marshaler could be created.
-    static WinrtEventHandler* create(std::function<void()> on_event) {
-        auto* handler = new WinrtEventHandler(std::move(on_event));
-        if (!handler->make_agile()) {
-            handler->Release();
-            return nullptr;
-        }
+    static ComRef<WinrtEventHandler> create(std::function<void()> on_event) {
+        ComRef<WinrtEventHandler> handler(new WinrtEventHandler(std::move(on_event)));
+        if (!handler->make_agile())
+            return {};
         return handler;
     }
 

@@ -8,6 +8,7 @@
 #include "winrt_session_watcher.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <set>
 
@@ -32,26 +33,20 @@ template <typename T> bool take(Reply<T>& part, std::optional<Reply<T>>& answer)
 WinrtMirror::WinrtMirror(std::shared_ptr<WinrtMirrorInbox> mirror_inbox, WinrtTiming mirror_timing)
     : inbox(std::move(mirror_inbox))
     , timing(mirror_timing)
-    , started(std::chrono::steady_clock::now()) {}
+    , book(mirror_timing) {}
 
 WinrtMirror::~WinrtMirror() = default;
 
-std::int64_t WinrtMirror::now() const {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                 started)
-        .count();
-}
-
 void WinrtMirror::run() {
     while (!inbox->stopping()) {
-        if (!manager && now() >= next_request)
+        if (!manager && book.request_due())
             request_manager();
         take_news();
-        if (listed.ready(now()))
+        if (listed.ready(book.now()))
             take_listing();
-        if (manager && list_wanted && !listed.pending())
+        if (manager && book.listing_wanted() && !listed.pending())
             list();
-        if (now() >= next_resync)
+        if (book.resync_due())
             resync();
         prune_leaving();
         publish();
@@ -61,43 +56,44 @@ void WinrtMirror::run() {
 }
 
 void WinrtMirror::request_manager() {
-    ISessionManager* raw = nullptr;
-    HRESULT hr = E_FAIL;
+    Awaited<ISessionManager*> requested;
     if (const auto statics = manager_statics()) {
         ComRef<IAsyncOperation<ISessionManager*>> operation;
-        hr = statics->RequestAsync(operation.put());
-        if (SUCCEEDED(hr))
-            hr = await_result(operation.get(), &raw, inbox->stop_signal()->handle(),
-                              static_cast<DWORD>(timing.manager_limit.count()));
+        requested.hr = statics->RequestAsync(operation.put());
+        if (SUCCEEDED(requested.hr))
+            requested = await_result(operation.get(), inbox->stop_signal()->handle(),
+                                     static_cast<DWORD>(timing.manager_limit.count()));
     }
-    ++attempts;
-    changed = true;
-    if (SUCCEEDED(hr) && raw) {
-        manager = ComRef<ISessionManager>(raw);
-        subscribe();
-        list_wanted = true;
+    if (FAILED(requested.hr)) {
+        book.request_answered(CallStatus::failed);
         return;
     }
-    // Came back without one: no sessions, as when the listing itself is absent.
-    if (SUCCEEDED(hr))
-        listing = CallStatus::absent;
-    next_request = now() + timing.manager_retry.count();
+    if (!requested.value) {
+        book.request_answered(CallStatus::absent);
+        return;
+    }
+    manager = std::move(requested.value);
+    subscribe();
+    book.request_answered(CallStatus::ok);
 }
 
 void WinrtMirror::subscribe() {
     const std::weak_ptr<WinrtMirrorInbox> news = inbox;
-    ComRef<WinrtEventHandler<ISessionManager, ISessionsChangedEventArgs>> handler(
+    const auto handler =
         WinrtEventHandler<ISessionManager, ISessionsChangedEventArgs>::create([news] {
             if (const auto alive = news.lock())
                 alive->ask_to_list();
-        }));
+        });
     // Without it, sessions that come and go show at the safety net's next listing.
-    subscribed = handler && SUCCEEDED(manager->add_SessionsChanged(handler.get(), &sessions_token));
+    sessions_changed = WinrtEventRevoker<ISessionManager>::subscribe<SessionsChangedHandler>(
+        manager, &ISessionManager::add_SessionsChanged, &ISessionManager::remove_SessionsChanged,
+        handler.get());
 }
 
 void WinrtMirror::take_news() {
     auto news = inbox->take_news();
-    list_wanted = list_wanted || news.list;
+    if (news.list)
+        book.want_listing();
     for (auto& report : news.reports)
         apply(report);
     for (const auto& identity : news.identities)
@@ -113,27 +109,21 @@ void WinrtMirror::apply(WinrtSessionReport& report) {
     good = take(entry->value.properties, report.properties) && good;
     // A read of one part after its event does not make the other part any younger.
     if ((report.status && report.properties) || !table.first_read_done(*entry))
-        table.read_answered(*entry, good, now());
+        table.read_answered(*entry, good, book.now());
     else if (!good)
         entry->read_failed = true;
     table.touch(*entry);
-    changed = true;
+    book.touch();
 }
 
 void WinrtMirror::list() {
     // One listing at a time: the next once this one's objects are known.
     if (listed.pending()) {
-        list_wanted = true;
+        book.want_listing();
         return;
     }
-    list_wanted = false;
-    last_listing = now();
-    listed_once = true;
-    changed = true;
-    // On failure no session shows, as with a listing that fails on every tick; the sessions and
-    // their watchers stay for the next listing, at the next look.
-    list_failed = true;
-    listing = CallStatus::failed;
+    // On failure the sessions and their watchers stay for the next listing, at the next look.
+    book.listing_started();
     ComRef<ISessionVectorView> view;
     if (FAILED(manager->GetSessions(view.put())))
         return;
@@ -156,18 +146,16 @@ void WinrtMirror::list() {
                 found.push_back({object, std::move(session)});
         }
     }
-    list_failed = false;
-    listing = view ? CallStatus::ok : CallStatus::absent;
+    book.listing_made(view ? CallStatus::ok : CallStatus::absent);
     // The sessions shown stay as they are until the new objects are known.
-    listed.start(std::move(found), now() + timing.settle.count(), inbox);
-    if (listed.ready(now()))
+    listed.start(std::move(found), book.now() + timing.settle.count(), inbox);
+    if (listed.ready(book.now()))
         take_listing();
 }
 
 void WinrtMirror::take_listing() {
     auto keyed = listed.finish();
-    listing_taken = true;
-    changed = true;
+    book.listing_taken();
     std::set<Key> present;
     for (const auto& [key, session] : keyed)
         present.insert(key);
@@ -193,7 +181,7 @@ void WinrtMirror::add_session(const Key& key, ComRef<ISession> session) {
     // never answer) holds no view.
     if (key.object == 0) {
         newcomers.push_back(key);
-        hold_until = now() + timing.settle.count();
+        book.hold_for_newcomers();
     }
     if (!watcher)
         return; // shown as unreadable, and dropped by the selection
@@ -214,14 +202,15 @@ void WinrtMirror::drop_session(const Key& key) {
 }
 
 void WinrtMirror::resync() {
-    next_resync = now() + timing.resync_check.count();
+    const bool list_due = book.start_resync();
     if (!manager)
         return;
-    if (list_failed || now() - last_listing >= timing.resync_age.count())
+    if (list_due)
         list();
     for (const auto& key : order) {
         auto* entry = table.find(key);
-        if (!Table::read_due(*entry, now(), timing.resync_age.count()) || !table.start_read(*entry))
+        if (!Table::read_due(*entry, book.now(), timing.resync_age.count()) ||
+            !table.start_read(*entry))
             continue; // fresh, or a read is still under way: one that never ends is not piled on
         if (entry->value.channel)
             entry->value.channel->ask(true, true);
@@ -239,25 +228,20 @@ bool WinrtMirror::held() {
     // out anew leaves no gap; one that does not answer shows (unreadable) after `settle`.
     // The first listing shows once its objects are known; until later ones are, the sessions
     // known before go on showing.
-    if (listed.pending() && !listing_taken)
+    if (listed.pending() && !book.first_listing_taken())
         return true;
     std::erase_if(newcomers, [this](const Key& key) {
         const auto* entry = table.find(key);
         return !entry || table.first_read_done(*entry);
     });
-    return !newcomers.empty() && now() < hold_until;
+    return !newcomers.empty() && book.holding();
 }
 
 void WinrtMirror::publish() {
-    if (!changed || held())
+    if (!book.has_news() || held())
         return;
-    changed = false;
     newcomers.clear();
-    settled = settled || listed_once || (!manager && attempts > 0);
-    auto view = std::make_shared<WinrtView>();
-    view->listing = listing;
-    view->attempts = attempts;
-    view->settled = settled;
+    auto view = std::make_shared<WinrtView>(book.start_view(static_cast<bool>(manager)));
     view->sessions.reserve(order.size());
     for (const auto& key : order)
         view->sessions.push_back(table.shown(*table.find(key)));
@@ -265,21 +249,15 @@ void WinrtMirror::publish() {
 }
 
 DWORD WinrtMirror::wait_ms() {
-    std::int64_t until = next_resync;
-    if (!manager)
-        until = std::min(until, next_request);
-    if (listed.pending())
-        until = std::min(until, listed.deadline());
-    else if (changed && held())
-        until = std::min(until, hold_until);
-    return static_cast<DWORD>(
-        std::clamp<std::int64_t>(until - now(), 0, timing.resync_check.count()));
+    const bool pending = listed.pending();
+    return book.wait_ms(static_cast<bool>(manager),
+                        pending ? std::optional(listed.deadline()) : std::nullopt,
+                        !pending && book.has_news() && held());
 }
 
 void WinrtMirror::tear_down() {
-    // Unsubscribed before the manager goes, as every watcher does with its session.
-    if (subscribed)
-        manager->remove_SessionsChanged(sessions_token);
+    // No news of the sessions while they are let go.
+    sessions_changed.revoke();
     for (auto& [key, watcher] : watchers) {
         watcher->channel()->retire();
         leaving.push_back(std::move(watcher));

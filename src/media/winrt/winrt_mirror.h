@@ -3,13 +3,13 @@
 #include "com_ref.h"
 #include "mirror_table.h"
 #include "winrt_abi.h"
+#include "winrt_event_revoker.h"
 #include "winrt_listing.h"
+#include "winrt_mirror_bookkeeping.h"
 #include "winrt_session_key.h"
 #include "winrt_session_state.h"
 #include "winrt_timing.h"
 
-#include <chrono>
-#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -43,7 +43,6 @@ private:
     using Key = WinrtSessionKey;
     using Table = MirrorTable<Key, WinrtSessionState>;
 
-    std::int64_t now() const; // ms, on the mirror's clock
     void request_manager();
     void subscribe();
     void take_news();
@@ -61,28 +60,16 @@ private:
 
     const std::shared_ptr<WinrtMirrorInbox> inbox;
     const WinrtTiming timing;
-    const std::chrono::steady_clock::time_point started;
+    WinrtMirrorBookkeeping book;
     ComRef<winrt_abi::ISessionManager> manager;
-    EventRegistrationToken sessions_token{};
-    bool subscribed = false;
+    // Declared after the manager: removed before the manager is let go.
+    WinrtEventRevoker<winrt_abi::ISessionManager> sessions_changed;
     Table table;
     std::vector<Key> order; // as last listed
     std::map<Key, std::unique_ptr<WinrtSessionWatcher>> watchers;
     std::vector<std::unique_ptr<WinrtSessionWatcher>> leaving;
     WinrtListing listed;
-    CallStatus listing = CallStatus::failed;
-    std::uint64_t attempts = 0;
-    bool listed_once = false;
-    bool listing_taken = false;
-    bool settled = false;
-    bool changed = true;
-    bool list_wanted = false;
-    bool list_failed = false;
     std::vector<Key> newcomers; // of the last listing, while unread
-    std::int64_t hold_until = 0;
-    std::int64_t next_request = 0;
-    std::int64_t next_resync = 0;
-    std::int64_t last_listing = 0;
 };
 
 } // namespace nowstrip

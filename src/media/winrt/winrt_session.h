@@ -14,7 +14,7 @@ public:
     explicit WinrtSession(std::shared_ptr<const WinrtSessionState> seen);
 
     Reply<std::string> app_id() override { return state->app_id; }
-    Reply<int> playback_status() override { return state->status; }
+    Reply<PlaybackStatus> playback_status() override { return state->status; }
     Reply<MediaProperties> media_properties() override { return state->properties; }
     // Waits until the session has taken the command, at most COMMAND_LIMIT.
     CallStatus send(Command command) override;

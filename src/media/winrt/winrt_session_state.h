@@ -16,7 +16,7 @@ class WinrtSessionChannel;
 struct WinrtSessionState {
     // Each failed until the session has first told it; a later read that fails leaves it as it was.
     Reply<std::string> app_id;
-    Reply<int> status;
+    Reply<PlaybackStatus> status;
     Reply<MediaProperties> properties;
     // Where commands for it go.
     std::shared_ptr<WinrtSessionChannel> channel;

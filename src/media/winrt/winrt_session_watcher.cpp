@@ -3,6 +3,7 @@
 #include "win_event.h"
 #include "winrt_await.h"
 #include "winrt_event_handler.h"
+#include "winrt_event_revoker.h"
 #include "winrt_session_channel.h"
 #include "winrt_text.h"
 
@@ -19,26 +20,42 @@ Reply<std::string> read_app_id(ISession& session) {
     return Reply<std::string>::ok(take_utf8(id));
 }
 
-Reply<int> read_status(ISession& session) {
+PlaybackStatus playback_status_of(SessionPlaybackStatus status) {
+    switch (status) {
+    case SessionPlaybackStatus::playing:
+        return PlaybackStatus::playing;
+    case SessionPlaybackStatus::paused:
+        return PlaybackStatus::paused;
+    case SessionPlaybackStatus::closed:
+    case SessionPlaybackStatus::opened:
+    case SessionPlaybackStatus::changing:
+    case SessionPlaybackStatus::stopped:
+        break;
+    }
+    // A value this program does not know yet is not playing either.
+    return PlaybackStatus::stopped;
+}
+
+Reply<PlaybackStatus> read_status(ISession& session) {
     ComRef<ISessionPlaybackInfo> info;
     if (FAILED(session.GetPlaybackInfo(info.put())))
-        return Reply<int>::failed();
+        return Reply<PlaybackStatus>::failed();
     if (!info)
-        return Reply<int>::absent();
-    std::int32_t status = 0;
+        return Reply<PlaybackStatus>::absent();
+    auto status = SessionPlaybackStatus::closed;
     if (FAILED(info->get_PlaybackStatus(&status)))
-        return Reply<int>::failed();
-    return Reply<int>::ok(status);
+        return Reply<PlaybackStatus>::failed();
+    return Reply<PlaybackStatus>::ok(playback_status_of(status));
 }
 
 Reply<MediaProperties> read_properties(ISession& session, HANDLE stop) {
     ComRef<IAsyncOperation<ISessionMediaProperties*>> operation;
     if (FAILED(session.TryGetMediaPropertiesAsync(operation.put())))
         return Reply<MediaProperties>::failed();
-    ISessionMediaProperties* raw = nullptr;
-    if (FAILED(await_result(operation.get(), &raw, stop)))
+    const auto awaited = await_result(operation.get(), stop);
+    if (FAILED(awaited.hr))
         return Reply<MediaProperties>::failed();
-    ComRef<ISessionMediaProperties> properties(raw);
+    const auto& properties = awaited.value;
     if (!properties)
         return Reply<MediaProperties>::absent();
 
@@ -74,45 +91,38 @@ CallStatus run_command(ISession& session, Command command, HANDLE stop) {
     if (FAILED(hr))
         return CallStatus::failed;
     // Whether the session accepted the command is of no interest, only that it is done.
-    boolean accepted = false;
-    return SUCCEEDED(await_result(operation.get(), &accepted, stop)) ? CallStatus::ok
-                                                                     : CallStatus::failed;
+    return SUCCEEDED(await_result(operation.get(), stop).hr) ? CallStatus::ok : CallStatus::failed;
 }
 
-// One subscription to an event of the session, removed by the watcher before it lets go.
-struct Subscription {
-    EventRegistrationToken token{};
-    bool active = false;
-};
-
-template <typename TArgs, typename Add>
-Subscription subscribe(const std::weak_ptr<WinrtSessionChannel>& channel, bool status,
-                       bool properties, Add add) {
-    Subscription subscription;
+// A subscription to an event of the session that asks the watcher for a read of what it
+// announces. Empty when it could not be made: the session is then still read by the safety net.
+template <typename TArgs>
+WinrtEventRevoker<ISession>
+subscribe(const ComRef<ISession>& session, const std::weak_ptr<WinrtSessionChannel>& channel,
+          bool status, bool properties,
+          WinrtEventRevoker<ISession>::Add<ITypedEventHandler<ISession, TArgs>> add,
+          WinrtEventRevoker<ISession>::Remove remove) {
     // Held weakly: an event raised after the watcher has gone finds nobody to tell.
-    ComRef<WinrtEventHandler<ISession, TArgs>> handler(
-        WinrtEventHandler<ISession, TArgs>::create([channel, status, properties] {
-            if (const auto alive = channel.lock())
-                alive->ask(status, properties);
-        }));
-    // Without it the session is still read by the safety net.
-    if (handler)
-        subscription.active = SUCCEEDED(add(handler.get(), &subscription.token));
-    return subscription;
+    const auto handler = WinrtEventHandler<ISession, TArgs>::create([channel, status, properties] {
+        if (const auto alive = channel.lock())
+            alive->ask(status, properties);
+    });
+    return WinrtEventRevoker<ISession>::subscribe<ITypedEventHandler<ISession, TArgs>>(
+        session, add, remove, handler.get());
 }
 
-void watch(ISession& session, const WinrtSessionKey& key, std::uint64_t generation,
+void watch(const ComRef<ISession>& watched, const WinrtSessionKey& key, std::uint64_t generation,
            const std::shared_ptr<WinrtSessionChannel>& channel, HANDLE stop,
            const WinrtSessionWatcher::Reporter& report) {
-    // Subscribed before the first read, so that no change falls between the two.
+    // Subscribed before the first read, so that no change falls between the two; removed when
+    // the watch ends, before the session is let go.
     const auto playback = subscribe<IPlaybackInfoChangedEventArgs>(
-        channel, true, false, [&](PlaybackInfoChangedHandler* handler, auto* token) {
-            return session.add_PlaybackInfoChanged(handler, token);
-        });
+        watched, channel, true, false, &ISession::add_PlaybackInfoChanged,
+        &ISession::remove_PlaybackInfoChanged);
     const auto media = subscribe<IMediaPropertiesChangedEventArgs>(
-        channel, false, true, [&](MediaPropertiesChangedHandler* handler, auto* token) {
-            return session.add_MediaPropertiesChanged(handler, token);
-        });
+        watched, channel, false, true, &ISession::add_MediaPropertiesChanged,
+        &ISession::remove_MediaPropertiesChanged);
+    ISession& session = *watched.get();
 
     bool app_id_known = false;
     while (channel->wait()) {
@@ -134,11 +144,6 @@ void watch(ISession& session, const WinrtSessionKey& key, std::uint64_t generati
             found.properties = read_properties(session, stop);
         report(std::move(found));
     }
-
-    if (playback.active)
-        session.remove_PlaybackInfoChanged(playback.token);
-    if (media.active)
-        session.remove_MediaPropertiesChanged(media.token);
 }
 
 } // namespace
@@ -148,7 +153,7 @@ WinrtSessionWatcher::start(ComRef<ISession> session, WinrtSessionKey key, std::u
                            std::shared_ptr<const WinEvent> stop, Reporter report) {
     auto channel = std::make_shared<WinrtSessionChannel>(stop);
     auto thread = WinrtThread::start([session, key, generation, channel, stop, report] {
-        watch(*session.get(), key, generation, channel, stop->handle(), report);
+        watch(session, key, generation, channel, stop->handle(), report);
     });
     if (!thread)
         return nullptr;

@@ -22,7 +22,7 @@ struct WinrtSessionReport {
     WinrtSessionKey key;
     std::uint64_t generation = 0;
     std::optional<Reply<std::string>> app_id;
-    std::optional<Reply<int>> status;
+    std::optional<Reply<PlaybackStatus>> status;
     std::optional<Reply<MediaProperties>> properties;
 };
 

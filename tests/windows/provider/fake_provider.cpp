@@ -114,9 +114,10 @@ public:
         *value = nullptr;
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE get_PlaybackStatus(std::int32_t* value) override {
+    HRESULT STDMETHODCALLTYPE get_PlaybackStatus(SessionPlaybackStatus* value) override {
         served();
-        *value = status;
+        // Any number, as a Windows with more states than we know of could answer.
+        *value = static_cast<SessionPlaybackStatus>(status);
         return S_OK;
     }
 
