@@ -200,7 +200,7 @@ def strip_tree(app):
     wait_for(lambda: [summary(p) for p in children(window)] == STRIP, 10)
     parts = children(window)
     check([summary(p) for p in parts] == STRIP,
-          f"window's children, no containers or divider: {[summary(p) for p in parts]}")
+          f"window's children, no divider: {[summary(p) for p in parts]}")
     for index, part in enumerate(parts):
         check(part.getIndexInParent() == index and part.parent == window,
               f"{part.name} knows its place in the window")

@@ -282,6 +282,11 @@ void TestMediaWidget::appearance() {
     const QRect artist_row = on_window(row(w, "artist"));
     const QRect title_row = on_window(row(w, "title"));
 
+    // the record keeps what the file held
+    QVERIFY(w.settings() == nowstrip::parse_settings(settings.toStdString()).record);
+    // the family reaches the buttons as it was written, quotes and all
+    QCOMPARE(part<QPushButton>(w, "prev")->font().family(), family);
+
     // the divider: a bar of the text colour, 2 wide and as high as the scale makes it
     const QRect bar =
         ink(image, QRect(next.right() + 1, 0, title_row.left() - next.right() - 1, w.height()),
@@ -289,9 +294,15 @@ void TestMediaWidget::appearance() {
     QCOMPARE(bar.width(), 2);
     QCOMPARE(bar.height(), divider);
 
-    // Text in the colour, at the size the scale makes it; text of a pixel or two is not measured.
-    if (caption < 6)
+    // Text in the colour, at the size the scale makes it. Text of a pixel or two cannot be measured
+    // on the rendering: its fonts are read instead.
+    if (caption < 6) {
+        QCOMPARE(part<QLabel>(w, "status")->font().pixelSize(), caption);
+        QCOMPARE(part<QPushButton>(w, "prev")->font().pixelSize(), buttons);
+        QCOMPARE(row(w, "artist")->font().pixelSize(), artist);
+        QCOMPARE(row(w, "title")->font().pixelSize(), title);
         return;
+    }
     const QList<QRect> caption_lines = lines(image, status, colour);
     QCOMPARE(caption_lines.size(), 2);
     QVERIFY(drawn_at_size(caption_lines[1].height(), family, caption, QFont::Bold,
@@ -309,9 +320,6 @@ void TestMediaWidget::appearance() {
     QVERIFY(
         drawn_at_size(title_ink.height(), family, title, QFont::Bold, QStringLiteral("A Title")));
     QVERIFY(!ink(image, title_row, colour, 8).isEmpty());
-
-    // the record keeps what the file held
-    QVERIFY(w.settings() == nowstrip::parse_settings(settings.toStdString()).record);
 }
 
 void TestMediaWidget::stays_on_top_only_when_asked_data() {
@@ -410,7 +418,7 @@ void TestMediaWidget::unusable_values_never_crash() {
 }
 
 // A screen reader meets a named window whose children are the caption, the buttons and the rows;
-// the containers and the divider between them are not announced.
+// the divider between them is not announced.
 void TestMediaWidget::listener_hears_the_parts_only() {
     Fixture f;
     MediaWidget& w = *f.window;
