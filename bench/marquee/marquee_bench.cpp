@@ -3,6 +3,7 @@
 //   marquee_bench effect|plain|cached [ticks] [warm-up ticks]
 //   marquee_bench megabyte
 #include "marquee_label.h"
+#include "marquee_probe.h"
 #include "plain_scroller.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <functional>
 
 using nowstrip::MarqueeLabel;
+using nowstrip::MarqueeProbe;
 using nowstrip::bench::PlainScroller;
 
 namespace {
@@ -58,10 +60,10 @@ int run_ticks(const QString& variant, int ticks, int warm_up) {
         label->resize(ROW_WIDTH, 60);
         label->set_content(TITLE, FAMILY, TITLE_SIZE);
         // ticks are driven below, one per loop, not by the clock
-        label->timer->stop();
-        label->waiting = false;
+        MarqueeProbe::stop_clock(*label);
+        MarqueeProbe::end_hold(*label);
         tick = [label] {
-            QMetaObject::invokeMethod(label->timer, "timeout", Qt::DirectConnection);
+            MarqueeProbe::tick(*label);
         };
         row = label;
     } else if (variant == QLatin1String("plain") || variant == QLatin1String("effect")) {
@@ -119,8 +121,8 @@ int run_megabyte() {
     clock.restart();
     label->set_content(same, FAMILY, TITLE_SIZE);
     const qint64 again = clock.nsecsElapsed();
-    label->timer->stop();
-    label->waiting = false;
+    MarqueeProbe::stop_clock(*label);
+    MarqueeProbe::end_hold(*label);
 
     clock.restart();
     label->repaint();
@@ -128,12 +130,12 @@ int run_megabyte() {
     constexpr int TICKS = 500;
     clock.restart();
     for (int i = 0; i < TICKS; ++i) {
-        QMetaObject::invokeMethod(label->timer, "timeout", Qt::DirectConnection);
+        MarqueeProbe::tick(*label);
         label->repaint();
     }
     const qint64 ticking = clock.nsecsElapsed();
     std::printf("megabyte title: %lld chars, %d px wide\n", static_cast<long long>(huge.size()),
-                label->text_width);
+                label->shown_width());
     std::printf("  set_content, new text:        %8.1f ms\n", first / 1e6);
     std::printf("  set_content, same text again: %8.1f ms\n", again / 1e6);
     std::printf("  first paint (builds tiles):   %8.1f ms\n", first_paint / 1e6);

@@ -7,6 +7,7 @@
 #include "platform_media_service.h"
 #include "private_bus.h"
 #include "shadow_button.h"
+#include "strip_parts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -49,9 +50,11 @@ int main(int argc, char* argv[]) {
     widget->show();
     QElapsedTimer wait;
     wait.start();
-    while (widget->lbl_title()->full_text != QLatin1String("good") && wait.elapsed() < 10000)
+    const MarqueeLabel* title = row(*widget, "title");
+    ShadowButton* play = part<ShadowButton>(*widget, "play");
+    while (title->shown_text() != QLatin1String("good") && wait.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (widget->lbl_title()->full_text != QLatin1String("good")) {
+    if (title->shown_text() != QLatin1String("good")) {
         std::fprintf(stderr, "the playing player was never shown\n");
         return 1;
     }
@@ -59,20 +62,20 @@ int main(int argc, char* argv[]) {
     std::vector<double> ms;
     for (int i = 0; i < clicks; ++i) {
         // Each click toggles from the status shown, as a user would: wait for it to settle.
-        const PlaybackState before = widget->current_status();
+        const PlaybackState before = heard_state(*widget);
         QElapsedTimer click;
         click.start();
-        widget->btn_play()->click();
+        play->click();
         ms.push_back(static_cast<double>(click.nsecsElapsed()) / 1e6);
         wait.restart();
-        while (widget->current_status() == before && wait.elapsed() < 3000)
+        while (heard_state(*widget) == before && wait.elapsed() < 3000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     // The clicks reached the player: its status is what an odd number of toggles leaves.
     wait.restart();
-    while (widget->current_status() != PlaybackState::paused && wait.elapsed() < 5000)
+    while (heard_state(*widget) != PlaybackState::paused && wait.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    std::printf("after the clicks the player is %s\n", status_word(widget->current_status()));
+    std::printf("after the clicks the player is %s\n", status_word(heard_state(*widget)));
     std::sort(ms.begin(), ms.end());
     std::printf("GUI thread per click, 5 silent players ahead: median %.4f ms, max %.4f ms (%d "
                 "clicks)\n",

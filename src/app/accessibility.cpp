@@ -1,33 +1,23 @@
 #include "accessibility.h"
 
-#include "media_widget.h"
 #include "menu_accessibility.h"
-#include "strip_accessible.h"
-#include "strip_part_accessible.h"
+#include "window_accessible.h"
 
 #include <QAccessible>
 
 namespace nowstrip {
 
-namespace {
-
-QAccessibleInterface* strip_accessible(const QString&, QObject* object) {
-    if (auto* window = qobject_cast<MediaWidget*>(object))
-        return new StripAccessible(window);
-    if (StripAccessible::is_part(object))
-        return new StripPartAccessible(static_cast<QWidget*>(object));
-    return nullptr;
-}
-
-} // namespace
-
 void install_accessibility() {
     static const bool installed = [] {
-        QAccessible::installFactory(strip_accessible);
         QAccessible::installFactory(menu_accessible);
         return true;
     }();
     (void)installed;
+}
+
+void present_as_window(QWidget& window) {
+    // Held by Qt's cache from here on and deleted with the window, as a factory's would be.
+    QAccessible::registerAccessibleInterface(new WindowAccessible(&window));
 }
 
 void keep_accessibility_off_the_bus() {

@@ -100,7 +100,7 @@ int main(int argc, char* argv[]) {
     // Quit has stopped the media side, unless part of it is held in a platform call that has not
     // returned (a bus daemon that never answers): then nothing of it may run into the static
     // destructors, so the process ends here.
-    if (!window.worker().ended())
+    if (!window.poller().ended())
         std::_Exit(code);
     return code;
 }

@@ -25,6 +25,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QRegion>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #if QT_CONFIG(sessionmanager)
 #include <QSessionManager>
@@ -42,11 +44,12 @@ MediaWidget::MediaWidget(const QString& base_dir)
 
 MediaWidget::MediaWidget(const QString& base_dir, std::shared_ptr<MediaService> media)
     : QWidget(nullptr)
-    , base_path_(base_dir)
+    , base_path(base_dir)
     , store(base_dir)
     , placement(*this, store, [this] { return grip_width(); }) {
     // Before any widget exists, so every one is made accessible from the start.
     install_accessibility();
+    present_as_window(*this);
     // A guest on the desktop: showing up never takes the keyboard from the window that has it.
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -91,69 +94,78 @@ void MediaWidget::save_unsaved() {
 }
 
 void MediaWidget::load_fonts() {
-    loaded_fonts_ += discover_fonts(base_path_);
+    loaded_fonts += discover_fonts(base_path);
 }
 
 void MediaWidget::init_ui() {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(20, 10, 20, 10);
     layout->setSpacing(15);
+    // The boxes join the window's layout before their parts, so each part is made a child of the
+    // window as it is added: the window's children come in the order they are shown.
+    left = new QVBoxLayout();
+    layout->addLayout(left);
+    // The inset a box of its own would have from the style.
+    QStyle* style = this->style();
+    left->setContentsMargins(style->pixelMetric(QStyle::PM_LayoutLeftMargin),
+                             style->pixelMetric(QStyle::PM_LayoutTopMargin),
+                             style->pixelMetric(QStyle::PM_LayoutRightMargin),
+                             style->pixelMetric(QStyle::PM_LayoutBottomMargin));
+    left->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    left->setSpacing(5);
 
-    left_ = new QWidget();
-    left_layout_ = new QVBoxLayout(left_);
-    left_layout_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    left_layout_->setSpacing(5);
-
-    lbl_status_ = new ShadowLabel();
-    lbl_status_->setObjectName(QStringLiteral("status"));
-    lbl_status_->setAlignment(Qt::AlignRight);
-    lbl_status_->setText(QStringLiteral("NOW<br><b>PLAYING</b>"));
+    lbl_status = new ShadowLabel();
+    lbl_status->setObjectName(QStringLiteral("status"));
+    lbl_status->setAlignment(Qt::AlignRight);
+    lbl_status->setText(QStringLiteral("NOW<br><b>PLAYING</b>"));
     // Read as two words, not as the two shouted lines it shows.
-    lbl_status_->setAccessibleName(QStringLiteral("Now playing"));
+    lbl_status->setAccessibleName(QStringLiteral("Now playing"));
     // Rich text would keep the press for its links, and the caption is where the strip is grabbed.
-    lbl_status_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    left_layout_->addWidget(lbl_status_);
+    lbl_status->setAttribute(Qt::WA_TransparentForMouseEvents);
+    left->addWidget(lbl_status);
 
-    btn_box_ = new QWidget();
-    btn_layout_ = new QHBoxLayout(btn_box_);
-    btn_layout_->setContentsMargins(0, 5, 0, 0);
-    btn_layout_->setSpacing(15);
-    btn_layout_->setAlignment(Qt::AlignRight);
-    btn_prev_ = new ShadowButton(QStringLiteral("PREV"));
-    btn_play_ = new ShadowButton(QStringLiteral("PLAY"));
-    btn_play_->fit_texts({QStringLiteral("PLAY"), QStringLiteral("PAUSE")});
-    btn_next_ = new ShadowButton(QStringLiteral("NEXT"));
-    connect(btn_prev_, &QPushButton::clicked, this,
-            [this] { worker_->send_command(QStringLiteral("prev")); });
-    connect(btn_play_, &QPushButton::clicked, this, &MediaWidget::handle_play_pause);
-    connect(btn_next_, &QPushButton::clicked, this,
-            [this] { worker_->send_command(QStringLiteral("next")); });
-    btn_layout_->addWidget(btn_prev_);
-    btn_layout_->addWidget(btn_play_);
-    btn_layout_->addWidget(btn_next_);
-    left_layout_->addWidget(btn_box_);
-    layout->addWidget(left_);
+    btn_box = new QHBoxLayout();
+    left->addLayout(btn_box);
+    btn_box->setContentsMargins(0, 5, 0, 0);
+    btn_box->setSpacing(15);
+    btn_box->setAlignment(Qt::AlignRight);
+    btn_prev = new ShadowButton(QStringLiteral("PREV"));
+    btn_play = new ShadowButton(QStringLiteral("PLAY"));
+    btn_play->fit_texts({QStringLiteral("PLAY"), QStringLiteral("PAUSE")});
+    btn_next = new ShadowButton(QStringLiteral("NEXT"));
+    connect(btn_prev, &QPushButton::clicked, this,
+            [this] { worker->send_command(QStringLiteral("prev")); });
+    connect(btn_play, &QPushButton::clicked, this, &MediaWidget::handle_play_pause);
+    connect(btn_next, &QPushButton::clicked, this,
+            [this] { worker->send_command(QStringLiteral("next")); });
+    btn_box->addWidget(btn_prev);
+    btn_box->addWidget(btn_play);
+    btn_box->addWidget(btn_next);
 
-    line_ = new QFrame();
-    line_->setObjectName(QStringLiteral("line"));
-    line_->setFrameShape(QFrame::VLine);
-    layout->addWidget(line_);
+    line = new QFrame();
+    line->setObjectName(QStringLiteral("line"));
+    line->setFrameShape(QFrame::VLine);
+    layout->addWidget(line);
 
-    right_ = new QWidget();
-    right_layout_ = new QVBoxLayout(right_);
-    right_layout_->setContentsMargins(15, 0, 0, 0);
-    right_layout_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    right_layout_->setSpacing(0);
-    lbl_artist_ = new MarqueeLabel(false);
-    lbl_title_ = new MarqueeLabel(true);
-    right_layout_->addStretch();
-    right_layout_->addWidget(lbl_artist_);
-    right_layout_->addWidget(lbl_title_);
-    right_layout_->addStretch();
-    layout->addWidget(right_);
-    right_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    for (QWidget* part : std::initializer_list<QWidget*>{left_, lbl_status_, btn_box_, line_,
-                                                         right_, lbl_artist_, lbl_title_})
+    right = new QVBoxLayout();
+    layout->addLayout(right);
+    right->setContentsMargins(15, 0, 0, 0);
+    right->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    right->setSpacing(0);
+    lbl_artist = new MarqueeLabel(false);
+    lbl_title = new MarqueeLabel(true);
+    right->addStretch();
+    right->addWidget(lbl_artist);
+    right->addWidget(lbl_title);
+    right->addStretch();
+
+    // Where tools and tests find them.
+    btn_prev->setObjectName(QStringLiteral("prev"));
+    btn_play->setObjectName(QStringLiteral("play"));
+    btn_next->setObjectName(QStringLiteral("next"));
+    lbl_artist->setObjectName(QStringLiteral("artist"));
+    lbl_title->setObjectName(QStringLiteral("title"));
+    for (QWidget* part : parts())
         part->installEventFilter(this);
 
     // The stored height is carried in the file only; the strip is always this high.
@@ -163,7 +175,11 @@ void MediaWidget::init_ui() {
 int MediaWidget::grip_width() {
     // Up to the first pixels of the text rows.
     layout()->activate();
-    return right_->x() + right_layout_->contentsMargins().left() + 50;
+    return right->geometry().x() + right->contentsMargins().left() + 50;
+}
+
+QList<QWidget*> MediaWidget::parts() const {
+    return {lbl_status, btn_prev, btn_play, btn_next, line, lbl_artist, lbl_title};
 }
 
 void MediaWidget::set_width(int width, bool commit) {
@@ -209,11 +225,12 @@ QRegion MediaWidget::mouse_region() {
         region +=
             QRect(part->mapTo(this, rect.topLeft()), rect.size()).adjusted(-PAD, -PAD, PAD, PAD);
     };
-    add(lbl_status_, lbl_status_->rect());
-    add(btn_box_, btn_box_->rect());
-    add(line_, line_->rect());
-    for (const MarqueeLabel* row : {lbl_artist_, lbl_title_})
-        add(row, QRect(0, 0, std::min(row->text_width, row->width()), row->height()));
+    add(lbl_status, lbl_status->rect());
+    // The buttons and the gaps between them, so a click between two is not lost to the desktop.
+    add(this, btn_box->geometry());
+    add(line, line->rect());
+    for (const MarqueeLabel* row : {lbl_artist, lbl_title})
+        add(row, QRect(0, 0, std::min(row->shown_width(), row->width()), row->height()));
     region += QRect(width() - WindowDrag::RESIZE_ZONE, 0, WindowDrag::RESIZE_ZONE, height());
     return region & rect();
 }
@@ -225,10 +242,7 @@ void MediaWidget::update_mouse_region() {
     region_pending = true;
     QTimer::singleShot(0, this, [this] {
         region_pending = false;
-        // The rows stand in a layout of their own, which the window's does not settle.
-        for (QLayout* nested :
-             std::initializer_list<QLayout*>{layout(), left_layout_, btn_layout_, right_layout_})
-            nested->activate();
+        layout()->activate();
         const QRegion region = mouse_region();
         if (region == input_region)
             return;
@@ -250,16 +264,16 @@ void MediaWidget::apply_style() {
     const QString family = setting_text(settings(), FONT_KEY);
 
     setWindowOpacity(setting_real(settings(), OPACITY_KEY));
-    lbl_artist_->update_color(color);
-    lbl_title_->update_color(color);
+    lbl_artist->update_color(color);
+    lbl_title->update_color(color);
     setStyleSheet(strip_style_sheet(family, color, font_pixels(13, scale), font_pixels(11, scale)));
-    line_->setFixedHeight(scaled(70, scale));
+    line->setFixedHeight(scaled(70, scale));
     QFont caption(family);
     caption.setPixelSize(font_pixels(13, scale));
-    lbl_status_->setFont(caption);
+    lbl_status->setFont(caption);
 
-    lbl_artist_->set_content(lbl_artist_->full_text, family, artist_size(settings()));
-    lbl_title_->set_content(lbl_title_->full_text, family, title_size(settings()));
+    lbl_artist->set_content(lbl_artist->shown_text(), family, artist_size(settings()));
+    lbl_title->set_content(lbl_title->shown_text(), family, title_size(settings()));
     // Back to its own height when smaller text needs less; the layout keeps it higher if more.
     layout()->activate();
     resize(width(), HEIGHT);
@@ -272,12 +286,12 @@ void MediaWidget::update_data(const NowPlaying& snapshot) {
     if (snapshot == last_snapshot)
         return;
     last_snapshot = snapshot;
-    current_status_ = snapshot.status;
-    btn_play_->setText(current_status_ == PlaybackState::playing ? QStringLiteral("PAUSE")
-                                                                 : QStringLiteral("PLAY"));
+    current_status = snapshot.status;
+    btn_play->setText(current_status == PlaybackState::playing ? QStringLiteral("PAUSE")
+                                                               : QStringLiteral("PLAY"));
     const QString family = setting_text(settings(), FONT_KEY);
-    lbl_artist_->set_content(snapshot.artist, family, artist_size(settings()));
-    lbl_title_->set_content(snapshot.title, family, title_size(settings()));
+    lbl_artist->set_content(snapshot.artist, family, artist_size(settings()));
+    lbl_title->set_content(snapshot.title, family, title_size(settings()));
     // Announced to listeners only when it changes.
     const QString description = describe_now_playing(snapshot);
     if (description != accessibleDescription())
@@ -286,19 +300,19 @@ void MediaWidget::update_data(const NowPlaying& snapshot) {
 }
 
 void MediaWidget::start_worker(std::shared_ptr<MediaService> media) {
-    worker_ = std::make_unique<MediaWorker>(std::move(media));
+    worker = std::make_unique<MediaWorker>(std::move(media));
     if (const auto pinned = optional_text(settings(), PLAYER_KEY))
-        worker_->set_pinned(pinned->toStdString());
-    connect(worker_.get(), &MediaWorker::data_signal, this, &MediaWidget::update_data);
+        worker->set_pinned(pinned->toStdString());
+    connect(worker.get(), &MediaWorker::data_signal, this, &MediaWidget::update_data);
     // Quit ends the event loop; the poller must not outlive it, or the process aborts on exit.
     if (auto* app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, worker_.get(), &MediaWorker::shut_down);
-    worker_->start();
+        connect(app, &QCoreApplication::aboutToQuit, worker.get(), &MediaWorker::shut_down);
+    worker->start();
 }
 
 void MediaWidget::handle_play_pause() {
-    worker_->send_command(current_status_ == PlaybackState::playing ? QStringLiteral("pause")
-                                                                    : QStringLiteral("play"));
+    worker->send_command(current_status == PlaybackState::playing ? QStringLiteral("pause")
+                                                                  : QStringLiteral("play"));
 }
 
 void MediaWidget::mousePressEvent(QMouseEvent* event) {
@@ -375,14 +389,14 @@ void MediaWidget::choose_color() {
 
 std::vector<PlayerEntry> MediaWidget::players() const {
     std::vector<PlayerEntry> entries;
-    for (const auto& player : worker_->players())
+    for (const auto& player : worker->players())
         entries.push_back(
             {QString::fromStdString(player.app_id), QString::fromStdString(player.name)});
     return entries;
 }
 
 void MediaWidget::choose_player(const std::optional<QString>& app_id) {
-    worker_->set_pinned(app_id ? std::optional(app_id->toStdString()) : std::nullopt);
+    worker->set_pinned(app_id ? std::optional(app_id->toStdString()) : std::nullopt);
     if (app_id)
         store.set(PLAYER_KEY, app_id->toStdString(), true);
     else
@@ -419,8 +433,8 @@ void MediaWidget::follow_tray_setting() {
         tray_check = nullptr;
         if (tray || !optional_flag(settings(), TRAY_ICON_KEY))
             return;
-        tray_missing_ = !SessionBusCheck::safe(answer) || !QSystemTrayIcon::isSystemTrayAvailable();
-        if (!tray_missing_)
+        tray_missing = !SessionBusCheck::safe(answer) || !QSystemTrayIcon::isSystemTrayAvailable();
+        if (!tray_missing)
             tray =
                 std::make_unique<TrayIcon>(static_cast<CustomiseTarget&>(*this), tray_icon_image());
     });

@@ -9,6 +9,7 @@
 #include "strip_placement.h"
 #include "window_drag.h"
 
+#include <QList>
 #include <QRegion>
 #include <QStringList>
 #include <QWidget>
@@ -65,30 +66,13 @@ public:
     void set_always_on_top(bool on) override;
     void set_hide_when_idle(bool on) override;
     void set_tray_icon(bool on) override;
-    bool tray_missing() const override { return tray_missing_; }
+    bool tray_unavailable() const override { return tray_missing; }
 
     // The window's state, to read.
-    const QString& base_path() const { return base_path_; }
     const SettingsRecord& settings() const override { return store.record(); }
-    PlaybackState current_status() const { return current_status_; }
-    const QStringList& loaded_fonts() const override { return loaded_fonts_; }
-    // The poller, for tests that stop it or wait for its commands.
-    MediaWorker& worker() { return *worker_; }
-
-    // The widgets init_ui builds; the window's own layout is layout().
-    QWidget* left() const { return left_; }
-    QVBoxLayout* left_layout() const { return left_layout_; }
-    ShadowLabel* lbl_status() const { return lbl_status_; }
-    QWidget* btn_box() const { return btn_box_; }
-    QHBoxLayout* btn_layout() const { return btn_layout_; }
-    ShadowButton* btn_prev() const { return btn_prev_; }
-    ShadowButton* btn_play() const { return btn_play_; }
-    ShadowButton* btn_next() const { return btn_next_; }
-    QFrame* line() const { return line_; }
-    QWidget* right() const { return right_; }
-    QVBoxLayout* right_layout() const { return right_layout_; }
-    MarqueeLabel* lbl_artist() const { return lbl_artist_; }
-    MarqueeLabel* lbl_title() const { return lbl_title_; }
+    const QStringList& font_families() const override { return loaded_fonts; }
+    // The poller: main waits for it at the end; tests stop it or wait for its commands.
+    MediaWorker& poller() { return *worker; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -107,6 +91,8 @@ private:
     void start_worker(std::shared_ptr<MediaService> media);
     // How much of the strip, from its left edge, is to stay on a screen.
     int grip_width();
+    // What the window shows, in the order shown.
+    QList<QWidget*> parts() const;
     // Where the window takes clicks: its parts, not the transparent space around them.
     QRegion mouse_region();
     void update_mouse_region();
@@ -116,11 +102,11 @@ private:
     QWidget* strip() override { return this; }
     std::vector<PlayerEntry> players() const override;
 
-    QString base_path_;
+    QString base_path;
     SettingsStore store;
-    PlaybackState current_status_ = PlaybackState::idle;
+    PlaybackState current_status = PlaybackState::idle;
     std::optional<NowPlaying> last_snapshot;
-    QStringList loaded_fonts_;
+    QStringList loaded_fonts;
     StripPlacement placement;
     bool region_pending = false;
     // Where the window takes the mouse now.
@@ -128,24 +114,22 @@ private:
     WindowDrag drag;
     IdleHider idle{this};
     std::unique_ptr<TrayIcon> tray;
-    bool tray_missing_ = false;
+    bool tray_missing = false;
     // Under way while the icon is wanted and the bus has not answered yet.
     SessionBusCheck* tray_check = nullptr;
-    std::unique_ptr<MediaWorker> worker_;
+    std::unique_ptr<MediaWorker> worker;
 
-    QWidget* left_ = nullptr;
-    QVBoxLayout* left_layout_ = nullptr;
-    ShadowLabel* lbl_status_ = nullptr;
-    QWidget* btn_box_ = nullptr;
-    QHBoxLayout* btn_layout_ = nullptr;
-    ShadowButton* btn_prev_ = nullptr;
-    ShadowButton* btn_play_ = nullptr;
-    ShadowButton* btn_next_ = nullptr;
-    QFrame* line_ = nullptr;
-    QWidget* right_ = nullptr;
-    QVBoxLayout* right_layout_ = nullptr;
-    MarqueeLabel* lbl_artist_ = nullptr;
-    MarqueeLabel* lbl_title_ = nullptr;
+    // The parts stand in nested boxes, each a direct child of the window.
+    QVBoxLayout* left = nullptr;
+    ShadowLabel* lbl_status = nullptr;
+    QHBoxLayout* btn_box = nullptr;
+    ShadowButton* btn_prev = nullptr;
+    ShadowButton* btn_play = nullptr;
+    ShadowButton* btn_next = nullptr;
+    QFrame* line = nullptr;
+    QVBoxLayout* right = nullptr;
+    MarqueeLabel* lbl_artist = nullptr;
+    MarqueeLabel* lbl_title = nullptr;
 };
 
 } // namespace nowstrip

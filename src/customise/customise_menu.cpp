@@ -112,7 +112,7 @@ void add_families(QMenu* menu, CustomiseTarget& target) {
     auto* families = new ChoiceMenu(QStringLiteral("Font Family"), menu);
     menu->addMenu(families);
     const QString current = setting_text(target.settings(), FONT_KEY);
-    const QStringList listed = menu_family_order(target.loaded_fonts());
+    const QStringList listed = menu_family_order(target.font_families());
     for (const QString& family : listed) {
         QAction* entry = families->add_choice(family, family == current, family_note(family));
         QObject::connect(entry, &QAction::triggered, target.strip(), [&target, family] {
@@ -173,7 +173,7 @@ void add_hide_switch(QMenu* menu, CustomiseTarget& target) {
 // Where the desktop has no tray the entry says so, and can only be turned off.
 void add_tray_switch(QMenu* menu, CustomiseTarget& target) {
     const bool on = optional_flag(target.settings(), TRAY_ICON_KEY);
-    const bool missing = target.tray_missing();
+    const bool missing = target.tray_unavailable();
     QAction* entry =
         add_switch(menu,
                    missing ? QStringLiteral("Tray Icon (no tray on this desktop)")

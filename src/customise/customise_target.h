@@ -27,7 +27,7 @@ public:
     virtual QWidget* strip() = 0;
     virtual const SettingsRecord& settings() const = 0;
     // The font families found at start, in the order found.
-    virtual const QStringList& loaded_fonts() const = 0;
+    virtual const QStringList& font_families() const = 0;
     // The players to offer, in join order.
     virtual std::vector<PlayerEntry> players() const = 0;
 
@@ -49,7 +49,7 @@ public:
     virtual void set_hide_when_idle(bool on) = 0;
     virtual void set_tray_icon(bool on) = 0;
     // A tray was looked for, and this desktop has none.
-    virtual bool tray_missing() const = 0;
+    virtual bool tray_unavailable() const = 0;
     // Shows the strip, even one hidden while nothing plays, and gives it the keyboard.
     virtual void come_forward() = 0;
 

@@ -26,6 +26,10 @@ MarqueeLabel::MarqueeLabel(bool bold)
     setAccessibleName(full_text);
 }
 
+bool MarqueeLabel::scrolling() const {
+    return timer->isActive();
+}
+
 void MarqueeLabel::update_color(const QString& color_hex) {
     current_color = color_hex;
     update();
@@ -33,11 +37,11 @@ void MarqueeLabel::update_color(const QString& color_hex) {
 
 void MarqueeLabel::set_content(const QString& raw_text, const QString& font_family,
                                double size_float) {
-    if (raw_text != raw_text_) {
-        raw_text_ = raw_text;
-        shown_text_ = display_text(raw_text);
+    if (raw_text != last_raw) {
+        last_raw = raw_text;
+        last_shown = display_text(raw_text);
     }
-    const QString text = shown_text_;
+    const QString text = last_shown;
     QFont wanted(font_family);
     // The toolkit refuses a font below one pixel, with a warning each time.
     wanted.setPixelSize(std::max(1, static_cast<int>(std::trunc(size_float))));
@@ -45,12 +49,12 @@ void MarqueeLabel::set_content(const QString& raw_text, const QString& font_fami
     if (!is_bold)
         wanted.setLetterSpacing(QFont::AbsoluteSpacing, ARTIST_SPACING);
     // checked only when the text or the wanted font changes: it looks at every character
-    if (wanted != wanted_font_ || text != covered_text_) {
-        wanted_font_ = wanted;
-        covered_text_ = text;
-        covering_font_ = covering_font(wanted, text);
+    if (wanted != wanted_font || text != covered_text) {
+        wanted_font = wanted;
+        covered_text = text;
+        covering = covering_font(wanted, text);
     }
-    const QFont& font = covering_font_;
+    const QFont& font = covering;
     const QFont before = this->font();
     setFont(font);
     setMinimumHeight(QFontMetrics(font).height() + EXTRA_HEIGHT);
@@ -73,9 +77,9 @@ void MarqueeLabel::set_content(const QString& raw_text, const QString& font_fami
 }
 
 const TextRun& MarqueeLabel::measured() {
-    if (!run_ || !run_->matches(full_text, font()))
-        run_ = std::make_shared<const TextRun>(full_text, font());
-    return *run_;
+    if (!run || !run->matches(full_text, font()))
+        run = std::make_shared<const TextRun>(full_text, font());
+    return *run;
 }
 
 void MarqueeLabel::check_overflow() {
@@ -102,7 +106,7 @@ void MarqueeLabel::paintEvent(QPaintEvent*) {
     measured();
     const bool scrolling = text_width > width();
     ShadowStrip::Look look;
-    look.run = run_;
+    look.run = run;
     look.color = QColor(current_color);
     look.shadow_color = QColor(0, 0, 0, SHADOW_ALPHA);
     look.blur_radius = SHADOW_BLUR;
@@ -110,17 +114,17 @@ void MarqueeLabel::paintEvent(QPaintEvent*) {
     look.device_pixel_ratio = devicePixelRatioF();
     look.period = scrolling ? text_width + GAP : 0;
     look.width = width();
-    strip_.set_look(look);
+    shadow_strip.set_look(look);
 
     QPainter painter(this);
-    strip_.paint(painter, scrolling ? first_copy_x() : 0, width());
+    shadow_strip.paint(painter, scrolling ? first_copy_x() : 0, width());
 }
 
 int MarqueeLabel::first_copy_x() const {
     // A right-to-left text begins at its right end: it starts with that end at the row's right
     // edge and moves right, so its next words come into view from the left, the second copy
     // following on the left; the mirror image of a left-to-right text.
-    if (run_ && run_->right_to_left())
+    if (run && run->right_to_left())
         return width() - text_width - offset;
     return offset;
 }

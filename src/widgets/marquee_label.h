@@ -35,7 +35,29 @@ public:
     void set_content(const QString& text, const QString& font_family, double size_float);
     void check_overflow();
 
-    const ShadowStrip& strip() const { return strip_; }
+    // What it shows now, for the window and for tests.
+    const QString& shown_text() const { return full_text; }
+    int shown_width() const { return text_width; }
+    int scroll_offset() const { return offset; }
+    bool scrolling() const;
+    bool holding() const { return waiting; }
+    bool bold() const { return is_bold; }
+    const QString& color() const { return current_color; }
+    const ShadowStrip& strip() const { return shadow_strip; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Tests set a position deep into a cycle, or cut a hold short (tests/support/marquee_probe.h).
+    friend struct MarqueeProbe;
+
+    void scroll();
+    // The measured text, remeasured only when the text or the font has changed.
+    const TextRun& measured();
+    // Where the first copy's left end is drawn while scrolling.
+    int first_copy_x() const;
 
     QString full_text = QStringLiteral("...");
     int offset = 0; // scroll position, 0 or negative: x of the first copy of a left-to-right text
@@ -44,26 +66,14 @@ public:
     int text_width = 0;
     bool waiting = false; // holding still after a change of text
     QString current_color = QStringLiteral("#ffffff");
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void scroll();
-    // The measured text, remeasured only when the text or the font has changed.
-    const TextRun& measured();
-    // Where the first copy's left end is drawn while scrolling.
-    int first_copy_x() const;
-
     // The last text handed in and its shown form, so that a repeated snapshot costs a comparison.
-    QString raw_text_;
-    QString shown_text_;
-    QFont wanted_font_;
-    QString covered_text_;
-    QFont covering_font_;
-    std::shared_ptr<const TextRun> run_;
-    ShadowStrip strip_;
+    QString last_raw;
+    QString last_shown;
+    QFont wanted_font;
+    QString covered_text;
+    QFont covering;
+    std::shared_ptr<const TextRun> run;
+    ShadowStrip shadow_strip;
 };
 
 } // namespace nowstrip

@@ -195,9 +195,12 @@ def strip_tree(app):
           f"one window, a frame named after the program: {[summary(w) for w in windows]}")
     window = windows[0]
     check(window.description == "Nothing playing", f"window description: {window.description!r}")
+    # The rows are named by the first snapshot once the poller has read it, which on a busy
+    # machine can come after the window is on the bus.
+    wait_for(lambda: [summary(p) for p in children(window)] == STRIP, 10)
     parts = children(window)
     check([summary(p) for p in parts] == STRIP,
-          f"window's children, no containers or divider: {[summary(p) for p in parts]}")
+          f"window's children, no divider: {[summary(p) for p in parts]}")
     for index, part in enumerate(parts):
         check(part.getIndexInParent() == index and part.parent == window,
               f"{part.name} knows its place in the window")

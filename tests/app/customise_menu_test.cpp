@@ -184,7 +184,7 @@ void CustomiseMenuTest::opening_the_menu_changes_nothing() {
     MediaWidget& window = *fixture.window;
     const auto before = window.settings();
     const QRect geometry = window.geometry();
-    const int line_height = window.line()->height();
+    const int line_height = part<QFrame>(window, "line")->height();
     QVERIFY(with_menu(window, [&](QMenu* menu) {
         // The window is held to the 800-pixel screen; the file keeps 1300.
         QCOMPARE(row_slider(submenu(menu, "Layout"), "Width")->value(), 800);
@@ -195,7 +195,7 @@ void CustomiseMenuTest::opening_the_menu_changes_nothing() {
     }));
     QCOMPARE(window.settings(), before);
     QCOMPARE(window.geometry(), geometry);
-    QCOMPARE(window.line()->height(), line_height);
+    QCOMPARE(part<QFrame>(window, "line")->height(), line_height);
     QCOMPARE(fixture.file_text(), text);
 
     Fixture defaults;
@@ -240,13 +240,12 @@ void CustomiseMenuTest::live_moves_store_without_writing_and_release_commits() {
     const auto shown = [&](double value) {
         const double scale = window.settings()["scale"].get<double>();
         if (key == "scale")
-            return window.line()->height() == int(70 * value);
+            return part<QFrame>(window, "line")->height() == int(70 * value);
         if (key == "opacity") // window opacity is kept in 1/255 steps
             return qAbs(window.windowOpacity() - value) <= 1.0 / 255;
-        const QWidget* row = key == "artist_scale" ? static_cast<QWidget*>(window.lbl_artist())
-                                                   : static_cast<QWidget*>(window.lbl_title());
+        const QWidget* text_row = row(window, key == "artist_scale" ? "artist" : "title");
         const int base = key == "artist_scale" ? 24 : 36;
-        return row->font().pixelSize() == int(base * scale * value);
+        return text_row->font().pixelSize() == int(base * scale * value);
     };
 
     QVERIFY(with_menu(window, [&](QMenu* menu) {
@@ -460,14 +459,14 @@ void CustomiseMenuTest::choosing_a_family_commits() {
         QSKIP("fonts-dejavu-core is not installed (scripts/setup.sh --tests)");
     MediaWidget window(dir.path());
     window.show();
-    QVERIFY(window.loaded_fonts().contains("Rock & Roll"));
+    QVERIFY(window.font_families().contains("Rock & Roll"));
     const QString file = dir.filePath(QStringLiteral("settings.json"));
     QVERIFY(with_menu(window, [&](QMenu* menu) {
         entry(submenu(submenu(menu, "Typography"), "Font Family"), "DejaVu Sans")->trigger();
     }));
     QCOMPARE(window.settings()["font"], "DejaVu Sans");
     QCOMPARE(read_json(file)["font"], "DejaVu Sans");
-    QCOMPARE(window.lbl_status()->font().family(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(part<QLabel>(window, "status")->font().family(), QStringLiteral("DejaVu Sans"));
     QVERIFY(window.styleSheet().contains(QStringLiteral("'DejaVu Sans'")));
 
     // The checked family again: written again all the same.
@@ -499,8 +498,9 @@ void CustomiseMenuTest::fonts_folder_reaches_the_menu() {
     settings.close();
 
     MediaWidget window(dir.path());
-    QCOMPARE(window.loaded_fonts(), (QStringList{"Cantarell", "Segoe UI", "Arial"}));
-    QCOMPARE(QFontInfo(window.lbl_status()->font()).family(), QStringLiteral("Cantarell"));
+    QCOMPARE(window.font_families(), (QStringList{"Cantarell", "Segoe UI", "Arial"}));
+    QCOMPARE(QFontInfo(part<QLabel>(window, "status")->font()).family(),
+             QStringLiteral("Cantarell"));
     window.show();
     QVERIFY(with_menu(window, [&](QMenu* menu) {
         QAction* cantarell =
@@ -568,7 +568,7 @@ void CustomiseMenuTest::colour_choice() {
     } else {
         QCOMPARE(window.settings()["color"], written.toStdString());
         QCOMPARE(read_json(fixture.file())["color"], written.toStdString());
-        QCOMPARE(window.lbl_artist()->current_color, written);
+        QCOMPARE(row(window, "artist")->color(), written);
     }
 }
 

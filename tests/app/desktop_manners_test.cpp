@@ -157,8 +157,7 @@ QPoint part_in_window(const QByteArray& settings, const QString& part) {
     twin.show();
     if (!QTest::qWaitForWindowExposed(&twin))
         return {};
-    const QWidget* widget =
-        part == "caption" ? static_cast<const QWidget*>(twin.lbl_status()) : twin.lbl_title();
+    const QWidget* widget = nowstrip::testing::part(twin, part == "caption" ? "status" : "title");
     // The caption's words stand at its right; the rows' text at their left.
     const int x = part == "caption" ? widget->width() - 10 : 10;
     return widget->mapTo(&twin, QPoint(x, widget->height() / 2));
@@ -222,7 +221,8 @@ void DesktopMannersTest::keyboard_stays_with_the_window_that_had_it() {
     }
     if (moment == Moment::button_click) {
         QTest::qWait(500);
-        QVERIFY(click_at(on_screen(w, w.btn_prev(), w.btn_prev()->rect().center())));
+        const QWidget* prev = nowstrip::testing::part(w, "prev");
+        QVERIFY(click_at(on_screen(w, prev, prev->rect().center())));
         QTRY_COMPARE(strip.service->count("send previous p"), 1);
     }
     QTest::qWait(1000);
@@ -362,21 +362,25 @@ void DesktopMannersTest::takes_the_mouse_only_on_its_parts() {
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTest::qWait(500);
 
-    const MarqueeLabel* row = w.lbl_title();
-    const int text_end = std::min(row->text_width, row->width());
+    const MarqueeLabel* title = row(w, "title");
+    const int text_end = std::min(title->shown_width(), title->width());
+    const auto centre_of = [&w](const char* name) {
+        const QWidget* shown = nowstrip::testing::part(w, name);
+        return on_screen(w, shown, shown->rect().center());
+    };
     QPoint at;
     if (part == "caption")
-        at = on_screen(w, w.lbl_status(), w.lbl_status()->rect().center());
+        at = centre_of("status");
     else if (part == "PREV")
-        at = on_screen(w, w.btn_prev(), w.btn_prev()->rect().center());
+        at = centre_of("prev");
     else if (part == "divider")
-        at = on_screen(w, w.line(), w.line()->rect().center());
+        at = centre_of("line");
     else if (part == "text")
-        at = on_screen(w, row, QPoint(5, row->height() / 2));
+        at = on_screen(w, title, QPoint(5, title->height() / 2));
     else if (part == "beside")
-        at = on_screen(w, row, QPoint(text_end + 150, row->height() / 2));
+        at = on_screen(w, title, QPoint(text_end + 150, title->height() / 2));
     else if (part == "above")
-        at = on_screen(w, w.lbl_artist(), QPoint(5, -30));
+        at = on_screen(w, row(w, "artist"), QPoint(5, -30));
     else if (part == "margin")
         at = on_screen(w, &w, QPoint(5, w.height() / 2));
     else if (part == "edge")

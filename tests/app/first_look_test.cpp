@@ -129,7 +129,7 @@ int text_width(const QString& text, bool bold, const nlohmann::json& settings) {
     MarqueeLabel row(bold);
     row.set_content(text, setting_text(record, "font"),
                     bold ? title_size(record) : artist_size(record));
-    return row.text_width;
+    return row.shown_width();
 }
 
 QByteArray settings_text(double scale) {

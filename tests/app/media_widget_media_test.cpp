@@ -29,16 +29,16 @@ void TestMediaWidgetMedia::snapshot_reaches_the_window() {
     WindowFixture f({}, service);
     MediaWidget& widget = *f.window;
 
-    QTRY_COMPARE_WITH_TIMEOUT(widget.lbl_title()->full_text, QStringLiteral("Song"), 5000);
-    QCOMPARE(widget.lbl_artist()->full_text, QStringLiteral("Band"));
-    QCOMPARE(widget.current_status(), PlaybackState::playing);
-    QCOMPARE(widget.btn_play()->text(), QStringLiteral("PAUSE"));
+    QTRY_COMPARE_WITH_TIMEOUT(row(widget, "title")->shown_text(), QStringLiteral("Song"), 5000);
+    QCOMPARE(row(widget, "artist")->shown_text(), QStringLiteral("Band"));
+    QCOMPARE(heard_state(widget), PlaybackState::playing);
+    QCOMPARE(part<QPushButton>(widget, "play")->text(), QStringLiteral("PAUSE"));
 
     service->set_sessions({session("vlc", Reply<PlaybackStatus>::ok(PlaybackStatus::paused),
                                    Reply<MediaProperties>::ok({"Other", "Band"}))});
-    QTRY_COMPARE_WITH_TIMEOUT(widget.current_status(), PlaybackState::paused, 5000);
-    QCOMPARE(widget.btn_play()->text(), QStringLiteral("PLAY"));
-    QCOMPARE(widget.lbl_title()->full_text, QStringLiteral("Other"));
+    QTRY_COMPARE_WITH_TIMEOUT(heard_state(widget), PlaybackState::paused, 5000);
+    QCOMPARE(part<QPushButton>(widget, "play")->text(), QStringLiteral("PLAY"));
+    QCOMPARE(row(widget, "title")->shown_text(), QStringLiteral("Other"));
 }
 
 void TestMediaWidgetMedia::play_button_sends_by_status_data() {
@@ -56,33 +56,34 @@ void TestMediaWidgetMedia::play_button_sends_by_status() {
     auto service = std::make_shared<ScriptedMediaService>();
     WindowFixture f({}, service);
     MediaWidget& widget = *f.window;
-    widget.worker().stop();
+    widget.poller().stop();
     service->set_sessions({playing("vlc")});
     widget.update_data({QStringLiteral("t"), QStringLiteral("a"), status});
-    const QString label = widget.btn_play()->text();
+    const QString label = part<QPushButton>(widget, "play")->text();
 
-    QTest::mouseClick(widget.btn_play(), Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(widget, "play"), Qt::LeftButton);
 
-    QVERIFY(widget.worker().wait_for_commands(5000ms));
+    QVERIFY(widget.poller().wait_for_commands(5000ms));
     QCOMPARE(service->log().back(), sent);
     QCOMPARE(service->count(sent), 1);
-    QCOMPARE(widget.btn_play()->text(), label); // the next snapshot relabels it, not the click
-    QCOMPARE(widget.current_status(), status);
+    QCOMPARE(part<QPushButton>(widget, "play")->text(),
+             label); // the next snapshot relabels it, not the click
+    QCOMPARE(heard_state(widget), status);
 }
 
 void TestMediaWidgetMedia::prev_and_next_send_their_words() {
     auto service = std::make_shared<ScriptedMediaService>();
     WindowFixture f({}, service);
     MediaWidget& widget = *f.window;
-    widget.worker().stop();
+    widget.poller().stop();
     service->set_sessions({paused("a"), playing("b")});
     widget.update_data({QStringLiteral("t"), QStringLiteral("a"), PlaybackState::playing});
 
-    QTest::mouseClick(widget.btn_prev(), Qt::LeftButton);
-    QVERIFY(widget.worker().wait_for_commands(5000ms));
+    QTest::mouseClick(part<QPushButton>(widget, "prev"), Qt::LeftButton);
+    QVERIFY(widget.poller().wait_for_commands(5000ms));
     QCOMPARE(service->log().back(), std::string("send previous b"));
-    QTest::mouseClick(widget.btn_next(), Qt::LeftButton);
-    QVERIFY(widget.worker().wait_for_commands(5000ms));
+    QTest::mouseClick(part<QPushButton>(widget, "next"), Qt::LeftButton);
+    QVERIFY(widget.poller().wait_for_commands(5000ms));
     QCOMPARE(service->log().back(), std::string("send next b"));
 }
 
@@ -93,12 +94,12 @@ void TestMediaWidgetMedia::quit_stops_the_poller() {
     service->hang("media_properties vlc", 150ms);
     WindowFixture f({}, service);
     auto& widget = f.window;
-    QTRY_VERIFY_WITH_TIMEOUT(widget->worker().isRunning(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(widget->poller().isRunning(), 5000);
 
     QTimer::singleShot(300, qApp, &QCoreApplication::quit);
     QCOMPARE(QCoreApplication::exec(), 0);
 
-    QVERIFY(widget->worker().isFinished());
+    QVERIFY(widget->poller().isFinished());
     const auto calls = service->log().size();
     QTest::qWait(400);
     QCOMPARE(service->log().size(), calls);
@@ -110,12 +111,12 @@ void TestMediaWidgetMedia::unavailable_service_keeps_the_construction_state() {
     service->set_sessions({playing("vlc", "Song", "Band")});
     WindowFixture f({}, service);
     MediaWidget& widget = *f.window;
-    const QString title = widget.lbl_title()->full_text;
-    QVERIFY(widget.worker().wait(5000));
+    const QString title = row(widget, "title")->shown_text();
+    QVERIFY(widget.poller().wait(5000));
     QTest::qWait(300);
-    QCOMPARE(widget.lbl_title()->full_text, title);
-    QCOMPARE(widget.current_status(), PlaybackState::idle);
-    QTest::mouseClick(widget.btn_play(), Qt::LeftButton);
+    QCOMPARE(row(widget, "title")->shown_text(), title);
+    QCOMPARE(heard_state(widget), PlaybackState::idle);
+    QTest::mouseClick(part<QPushButton>(widget, "play"), Qt::LeftButton);
     QVERIFY(service->log().empty());
 }
 

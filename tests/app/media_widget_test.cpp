@@ -1,5 +1,6 @@
 #include "accessibility.h"
 #include "marquee_label.h"
+#include "marquee_probe.h"
 #include "settings_file.h"
 #include "shadow_button.h"
 #include "shadow_label.h"
@@ -9,38 +10,86 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFile>
+#include <QFontMetrics>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QImage>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QVBoxLayout>
 
+using nowstrip::MarqueeProbe;
 using nowstrip::MediaWidget;
 using nowstrip::NowPlaying;
 using nowstrip::PlaybackState;
+using nowstrip::testing::part;
+using nowstrip::testing::row;
 using Fixture = nowstrip::testing::WindowFixture;
 
 namespace {
 
-QString expected_style(const QString& family, const QString& color, int caption, int buttons) {
-    return QStringLiteral("QWidget {\n    font-family: '") + family + QStringLiteral("';\n}\n") +
-           QStringLiteral("nowstrip--ShadowLabel#status {\n    color: ") + color +
-           QStringLiteral(";\n    font-size: ") + QString::number(caption) +
-           QStringLiteral("px;\n}\n"
-                          "nowstrip--ShadowButton {\n    background: rgba(0,0,0,0.01);\n"
-                          "    border: none;\n    color: ") +
-           color + QStringLiteral(";\n    font-size: ") + QString::number(buttons) +
-           QStringLiteral("px;\n    font-weight: 700;\n    padding: 5px;\n}\n"
-                          "nowstrip--ShadowButton:hover {\n    color: ") +
-           color +
-           QStringLiteral(";\n    opacity: 0.7;\n}\n"
-                          "nowstrip--MediaWidget > QFrame#line {\n    background: ") +
-           color +
-           QStringLiteral(";\n    border: none;\n    min-width: 2px;\n    max-width: 2px;\n}\n");
+// The window as it is drawn, transparent where nothing is.
+QImage rendering(QWidget& window) {
+    QCoreApplication::processEvents();
+    return window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// A pixel drawn in `colour` or near it: nearly opaque for a close match, at least half covered for
+// a loose one (the soft edge of a letter over its shadow). The black shadow alone is neither.
+bool inked(QRgb pixel, const QColor& colour, int tolerance) {
+    return qAlpha(pixel) >= (tolerance > 60 ? 128 : 240) &&
+           std::abs(qRed(pixel) - colour.red()) <= tolerance &&
+           std::abs(qGreen(pixel) - colour.green()) <= tolerance &&
+           std::abs(qBlue(pixel) - colour.blue()) <= tolerance;
+}
+
+// Where `area` of the rendering is drawn in `colour`.
+QRect ink(const QImage& image, const QRect& area, const QColor& colour, int tolerance = 150) {
+    QRect found;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (inked(image.pixel(x, y), colour, tolerance))
+                found |= QRect(x, y, 1, 1);
+    return found;
+}
+
+// The bands of lines drawn in `area`, top to bottom: each the ink of one line of text.
+QList<QRect> lines(const QImage& image, const QRect& area, const QColor& colour) {
+    QList<QRect> found;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        // the faint strokes of small letters count, so a line is not cut in two
+        const QRect line = ink(image, QRect(area.left(), y, area.width(), 1), colour, 150);
+        if (line.isEmpty())
+            continue;
+        // nor by a row of pixels that only half covers
+        if (!found.isEmpty() && found.last().bottom() >= y - 2)
+            found.last() |= line;
+        else
+            found << line;
+    }
+    return found;
+}
+
+// How high `text` is drawn at this size: from the top of its tallest letter to the foot.
+int drawn_height(const QString& family, int pixels, QFont::Weight weight, const QString& text) {
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return QFontMetrics(font).tightBoundingRect(text).height();
+}
+
+// Whether text was drawn `drawn` high at this size: to a pixel, or a fortieth at large sizes.
+bool drawn_at_size(int drawn, const QString& family, int pixels, QFont::Weight weight,
+                   const QString& text) {
+    const int expected = drawn_height(family, pixels, weight, text);
+    return std::abs(drawn - expected) <= std::max(1, expected / 40);
+}
+
+QRect on_window(const QWidget* part) {
+    return QRect(part->mapTo(part->window(), QPoint()), part->size());
 }
 
 } // namespace
@@ -49,7 +98,8 @@ class TestMediaWidget : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void defaults();
-    void layout_tree();
+    void parts_stand_where_they_are_seen_data();
+    void parts_stand_where_they_are_seen();
     void appearance_data();
     void appearance();
     void stays_on_top_only_when_asked_data();
@@ -71,75 +121,106 @@ private Q_SLOTS:
 void TestMediaWidget::defaults() {
     Fixture f;
     auto& w = *f.window;
-    QCOMPARE(w.base_path(), f.dir.path());
     QCOMPARE(w.geometry(), QRect(100, 100, 750, 180));
     QCOMPARE(w.windowOpacity(), 1.0);
-    QCOMPARE(w.current_status(), PlaybackState::idle);
-    QCOMPARE(w.btn_play()->text(), QStringLiteral("PLAY"));
-    QCOMPARE(w.lbl_artist()->full_text, QStringLiteral("..."));
-    QCOMPARE(w.lbl_title()->full_text, QStringLiteral("..."));
+    QCOMPARE(w.accessibleDescription(), QStringLiteral("Nothing playing"));
+    QCOMPARE(part<QPushButton>(w, "play")->text(), QStringLiteral("PLAY"));
+    QCOMPARE(row(w, "artist")->shown_text(), QStringLiteral("..."));
+    QCOMPARE(row(w, "title")->shown_text(), QStringLiteral("..."));
     QVERIFY(w.testAttribute(Qt::WA_TranslucentBackground));
     QVERIFY(w.hasMouseTracking());
     QVERIFY(!w.windowIcon().isNull());
     QVERIFY(!w.windowIcon().pixmap(64, 64).isNull());
-    // nothing is written at start
-    QVERIFY(!QFile::exists(f.dir.filePath(QStringLiteral("settings.json"))));
+    // nothing is written at start; a save goes to the folder the strip was given
+    QVERIFY(!QFile::exists(f.file()));
+    w.save();
+    QVERIFY(QFile::exists(f.file()));
 }
 
-void TestMediaWidget::layout_tree() {
-    Fixture f;
+void TestMediaWidget::parts_stand_where_they_are_seen_data() {
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<bool>("rows_fill_the_height");
+    QTest::newRow("defaults") << QByteArray() << false;
+    QTest::newRow("smaller") << QByteArray(R"({"scale": 0.7, "width": 500})") << false;
+    // rows taller than the strip: they reach its top margin, and the strip grows
+    QTest::newRow("tall rows") << QByteArray(R"({"scale": 1.5, "title_scale": 2.0})") << true;
+}
+
+void TestMediaWidget::parts_stand_where_they_are_seen() {
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, rows_fill_the_height);
+    Fixture f(settings);
     auto& w = *f.window;
-    QVERIFY(qobject_cast<QHBoxLayout*>(w.layout()));
-    QCOMPARE(w.layout()->contentsMargins(), QMargins(20, 10, 20, 10));
-    QCOMPARE(w.layout()->spacing(), 15);
-    QCOMPARE(w.layout()->count(), 3);
-    QCOMPARE(w.layout()->itemAt(0)->widget(), w.left());
-    QCOMPARE(w.layout()->itemAt(1)->widget(), static_cast<QWidget*>(w.line()));
-    QCOMPARE(w.layout()->itemAt(2)->widget(), w.right());
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.update_data({QStringLiteral("A Title"), QStringLiteral("An Artist"), PlaybackState::idle});
+    const QImage image = rendering(w);
+    const QColor white(Qt::white);
+    const int middle = w.height() / 2;
 
-    QCOMPARE(w.left()->layout(), w.left_layout());
-    QCOMPARE(w.left_layout()->alignment(), Qt::AlignRight | Qt::AlignVCenter);
-    QCOMPARE(w.left_layout()->spacing(), 5);
-    QCOMPARE(w.left_layout()->itemAt(0)->widget(), static_cast<QWidget*>(w.lbl_status()));
-    QCOMPARE(w.left_layout()->itemAt(1)->widget(), w.btn_box());
-    QCOMPARE(w.lbl_status()->objectName(), QStringLiteral("status"));
-    QCOMPARE(w.lbl_status()->alignment(), Qt::Alignment(Qt::AlignRight));
-    QCOMPARE(w.lbl_status()->text(), QStringLiteral("NOW<br><b>PLAYING</b>"));
-    QCOMPARE(w.lbl_status()->textFormat(), Qt::AutoText);
+    // every part a child of the window itself
+    const QRect caption = on_window(part<QLabel>(w, "status"));
+    const QRect prev = on_window(part<QPushButton>(w, "prev"));
+    const QRect play = on_window(part<QPushButton>(w, "play"));
+    const QRect next = on_window(part<QPushButton>(w, "next"));
+    const QRect artist = on_window(row(w, "artist"));
+    const QRect title = on_window(row(w, "title"));
+    QCOMPARE(w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 7);
 
-    QCOMPARE(w.btn_box()->layout(), w.btn_layout());
-    QCOMPARE(w.btn_layout()->contentsMargins(), QMargins(0, 5, 0, 0));
-    QCOMPARE(w.btn_layout()->spacing(), 15);
-    QCOMPARE(w.btn_layout()->alignment(), Qt::Alignment(Qt::AlignRight));
-    const QStringList captions{QStringLiteral("PREV"), QStringLiteral("PLAY"),
-                               QStringLiteral("NEXT")};
-    const QList<nowstrip::ShadowButton*> buttons{w.btn_prev(), w.btn_play(), w.btn_next()};
-    for (int i = 0; i < 3; ++i) {
-        QCOMPARE(w.btn_layout()->itemAt(i)->widget(), static_cast<QWidget*>(buttons[i]));
-        QCOMPARE(buttons[i]->text(), captions[i]);
+    // On the left, inset 20 from the edge and the box's own margin: the caption's two lines, the
+    // bold one wider, right-aligned above the buttons, the whole block centred in height.
+    const int inset = w.style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    QCOMPARE(caption.left(), 20 + inset);
+    QCOMPARE(prev.left(), caption.left());
+    const QList<QRect> caption_lines = lines(image, caption, white);
+    QCOMPARE(caption_lines.size(), 2);
+    QVERIFY(caption_lines[1].width() > caption_lines[0].width());
+    QVERIFY(std::abs(caption_lines[0].right() - caption_lines[1].right()) <= 1);
+    QVERIFY(caption_lines[1].right() >= caption.right() - 2);
+    QCOMPARE(prev.top() - caption.bottom() - 1, 5 + 5);
+    QVERIFY(std::abs((caption.top() + next.bottom() + 1) / 2 - middle) <= 1);
+
+    // PREV, PLAY, NEXT in a row, 15 apart, level with each other, the last under the caption's end
+    QCOMPARE(play.left() - prev.right() - 1, 15);
+    QCOMPARE(next.left() - play.right() - 1, 15);
+    QCOMPARE(next.right(), caption.right());
+    for (const QRect& button : {prev, play, next}) {
+        const QRect drawn = ink(image, button, white);
+        QVERIFY(!drawn.isEmpty());
+        QCOMPARE(button.top(), prev.top());
+        QVERIFY(std::abs(drawn.center().y() - prev.center().y()) <= 1);
     }
 
-    QCOMPARE(w.line()->objectName(), QStringLiteral("line"));
-    QCOMPARE(w.line()->frameShape(), QFrame::VLine);
+    // The divider: a bar 2 wide and 70 high, centred in height, 15 and the box's margin beyond
+    // the buttons.
+    const QRect bar = ink(
+        image, QRect(next.right() + 1, 0, title.left() - next.right() - 1, w.height()), white, 0);
+    QCOMPARE(bar.width(), 2);
+    QCOMPARE(bar.height(), w.findChild<QFrame*>(QStringLiteral("line"))->height());
+    QVERIFY(std::abs((bar.top() + bar.bottom() + 1) / 2 - middle) <= 1);
+    QCOMPARE(bar.left() - next.right() - 1, inset + 15);
 
-    QCOMPARE(w.right()->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
-    QCOMPARE(w.right()->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
-    QCOMPARE(w.right()->layout(), w.right_layout());
-    QCOMPARE(w.right_layout()->contentsMargins(), QMargins(15, 0, 0, 0));
-    QCOMPARE(w.right_layout()->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
-    QCOMPARE(w.right_layout()->spacing(), 0);
-    QCOMPARE(w.right_layout()->count(), 4);
-    QVERIFY(w.right_layout()->itemAt(0)->spacerItem());
-    QCOMPARE(w.right_layout()->itemAt(1)->widget(), static_cast<QWidget*>(w.lbl_artist()));
-    QCOMPARE(w.right_layout()->itemAt(2)->widget(), static_cast<QWidget*>(w.lbl_title()));
-    QVERIFY(w.right_layout()->itemAt(3)->spacerItem());
-    QVERIFY(!w.lbl_artist()->is_bold);
-    QVERIFY(w.lbl_title()->is_bold);
+    // On the right, 15 and 15 beyond the divider: the artist above the title, both starting at
+    // the same place, reaching the strip's right margin, together centred in height.
+    QCOMPARE(artist.left() - bar.right() - 1, 15 + 15);
+    QCOMPARE(title.left(), artist.left());
+    QCOMPARE(title.top(), artist.bottom() + 1);
+    QCOMPARE(title.right(), w.width() - 20 - 1);
+    QCOMPARE(artist.width(), title.width());
+    const QRect artist_ink = ink(image, artist, white);
+    const QRect title_ink = ink(image, title, white);
+    QVERIFY(artist_ink.bottom() < title_ink.top());
+    QVERIFY(std::abs(artist_ink.left() - title_ink.left()) <= 3);
+    QVERIFY(artist_ink.left() - artist.left() <= 3);
+    if (rows_fill_the_height) {
+        QCOMPARE(artist.top(), 10);
+        QCOMPARE(title.bottom(), w.height() - 10 - 1);
+    } else {
+        QVERIFY(std::abs((artist.top() + title.bottom() + 1) / 2 - middle) <= 1);
+    }
 }
 
 void TestMediaWidget::appearance_data() {
     QTest::addColumn<QByteArray>("settings");
-    QTest::addColumn<QString>("style");
     QTest::addColumn<int>("divider");
     QTest::addColumn<int>("caption");
     QTest::addColumn<int>("artist");
@@ -148,46 +229,42 @@ void TestMediaWidget::appearance_data() {
     QTest::addColumn<QString>("color");
     QTest::addColumn<int>("buttons");
 
-    QTest::newRow("defaults") << QByteArray()
-                              << expected_style(QStringLiteral("Segoe UI"), "#ffffff", 13, 11) << 70
-                              << 13 << 24 << 36 << 1.0 << "#ffffff" << 11;
+    QTest::newRow("defaults") << QByteArray() << 70 << 13 << 24 << 36 << 1.0 << "#ffffff" << 11;
     // 24 x 0.7 is just under 16.8 in double precision: the row shows 16 pixels
     QTest::newRow("scale 0.7") << QByteArray(
                                       R"({"scale": 0.7, "color": "#ff8800", "opacity": 0.2})")
-                               << expected_style(QStringLiteral("Segoe UI"), "#ff8800", 9, 7) << 49
-                               << 9 << 16 << 25 << 0.2 << "#ff8800" << 7;
+                               << 49 << 9 << 16 << 25 << 0.2 << "#ff8800" << 7;
     QTest::newRow("row multipliers")
-        << QByteArray(R"({"scale": 1.5, "artist_scale": 0.5, "title_scale": 3.0})")
-        << expected_style(QStringLiteral("Segoe UI"), "#ffffff", 19, 16) << 105 << 19 << 18 << 162
-        << 1.0 << "#ffffff" << 16;
+        << QByteArray(R"({"scale": 1.5, "artist_scale": 0.5, "title_scale": 3.0})") << 105 << 19
+        << 18 << 162 << 1.0 << "#ffffff" << 16;
+    // the style still reaches every part with a family that quotes, escapes or looks like an
+    // argument
     QTest::newRow("a quote in the family")
-        << QByteArray(R"({"font": "Jack's \\ Font"})")
-        << expected_style(QStringLiteral("Jack\\'s \\\\ Font"), "#ffffff", 13, 11) << 70 << 13 << 24
-        << 36 << 1.0 << "#ffffff" << 11;
+        << QByteArray(R"({"font": "Jack's \\ Font", "color": "#00ccff"})") << 70 << 13 << 24 << 36
+        << 1.0 << "#00ccff" << 11;
     for (const char* family : {"A%1B", "%2", "%%", "%1%2%3%4"}) {
         QTest::addRow("family %s", family)
-            << (QByteArray(R"({"font": ")") + family + R"("})")
-            << expected_style(QString::fromLatin1(family), "#ffffff", 13, 11) << 70 << 13 << 24
-            << 36 << 1.0 << "#ffffff" << 11;
+            << (QByteArray(R"({"color": "#ff8800", "font": ")") + family + R"("})") << 70 << 13
+            << 24 << 36 << 1.0 << "#ff8800" << 11;
     }
     // below the menu's lowest the window could never be found again
-    QTest::newRow("opacity zero") << QByteArray(R"({"opacity": 0})")
-                                  << expected_style(QStringLiteral("Segoe UI"), "#ffffff", 13, 11)
-                                  << 70 << 13 << 24 << 36 << 0.2 << "#ffffff" << 11;
+    QTest::newRow("opacity zero") << QByteArray(R"({"opacity": 0})") << 70 << 13 << 24 << 36 << 0.2
+                                  << "#ffffff" << 11;
     QTest::newRow("opacity below the menu's lowest")
-        << QByteArray(R"({"opacity": 0.05})")
-        << expected_style(QStringLiteral("Segoe UI"), "#ffffff", 13, 11) << 70 << 13 << 24 << 36
-        << 0.2 << "#ffffff" << 11;
+        << QByteArray(R"({"opacity": 0.05})") << 70 << 13 << 24 << 36 << 0.2 << "#ffffff" << 11;
     // no font below one pixel reaches the toolkit
     QTest::newRow("tiny scale")
-        << QByteArray(R"({"scale": 0.05, "artist_scale": 0.5, "color": "#00ff00"})")
-        << expected_style(QStringLiteral("Segoe UI"), "#00ff00", 1, 1) << 3 << 1 << 1 << 1 << 1.0
-        << "#00ff00" << 1;
+        << QByteArray(R"({"scale": 0.05, "artist_scale": 0.5, "color": "#00ff00"})") << 3 << 1 << 1
+        << 1 << 1.0 << "#00ff00" << 1;
 }
 
 void TestMediaWidget::appearance() {
     QFETCH(QByteArray, settings);
     QFETCH(QString, color);
+    QFETCH(int, divider);
+    QFETCH(int, caption);
+    QFETCH(int, artist);
+    QFETCH(int, title);
     QFETCH(int, buttons);
     QTest::failOnWarning(QRegularExpression(QStringLiteral("Pixel size")));
     Fixture f(settings);
@@ -195,24 +272,54 @@ void TestMediaWidget::appearance() {
     w.show();
     w.update_data({QStringLiteral("A Title"), QStringLiteral("An Artist"), PlaybackState::idle});
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QTEST(w.styleSheet(), "style");
-    QTEST(w.line()->minimumHeight(), "divider");
-    QTEST(w.line()->maximumHeight(), "divider");
-    QTEST(w.lbl_status()->font().pixelSize(), "caption");
-    QTEST(w.lbl_artist()->font().pixelSize(), "artist");
-    QTEST(w.lbl_title()->font().pixelSize(), "title");
     QTEST(w.windowOpacity(), "opacity");
-    // the style sheet reaches the buttons with the family intact
-    w.btn_prev()->ensurePolished();
-    QCOMPARE(w.btn_prev()->font().family(), nowstrip::setting_text(w.settings(), "font"));
-    // and its rules reach the strip's own caption, buttons and divider
-    QCOMPARE(w.btn_prev()->font().pixelSize(), buttons);
-    QCOMPARE(w.btn_prev()->font().weight(), QFont::Bold);
-    QCOMPARE(w.btn_prev()->palette().color(QPalette::ButtonText), QColor(color));
-    QCOMPARE(w.lbl_status()->palette().color(QPalette::WindowText), QColor(color));
-    QCOMPARE(w.line()->width(), 2);
+    const QImage image = rendering(w);
+    const QColor colour(color);
+    const QString family = nowstrip::setting_text(w.settings(), "font");
+    const QRect status = on_window(part<QLabel>(w, "status"));
+    const QRect prev = on_window(part<QPushButton>(w, "prev"));
+    const QRect next = on_window(part<QPushButton>(w, "next"));
+    const QRect artist_row = on_window(row(w, "artist"));
+    const QRect title_row = on_window(row(w, "title"));
+
     // the record keeps what the file held
     QVERIFY(w.settings() == nowstrip::parse_settings(settings.toStdString()).record);
+    // the family reaches the buttons as it was written, quotes and all
+    QCOMPARE(part<QPushButton>(w, "prev")->font().family(), family);
+
+    // the divider: a bar of the text colour, 2 wide and as high as the scale makes it
+    const QRect bar =
+        ink(image, QRect(next.right() + 1, 0, title_row.left() - next.right() - 1, w.height()),
+            colour, 0);
+    QCOMPARE(bar.width(), 2);
+    QCOMPARE(bar.height(), divider);
+
+    // Text in the colour, at the size the scale makes it. Text of a pixel or two cannot be measured
+    // on the rendering: its fonts are read instead.
+    if (caption < 6) {
+        QCOMPARE(part<QLabel>(w, "status")->font().pixelSize(), caption);
+        QCOMPARE(part<QPushButton>(w, "prev")->font().pixelSize(), buttons);
+        QCOMPARE(row(w, "artist")->font().pixelSize(), artist);
+        QCOMPARE(row(w, "title")->font().pixelSize(), title);
+        return;
+    }
+    const QList<QRect> caption_lines = lines(image, status, colour);
+    QCOMPARE(caption_lines.size(), 2);
+    QVERIFY(drawn_at_size(caption_lines[1].height(), family, caption, QFont::Bold,
+                          QStringLiteral("PLAYING")));
+    QVERIFY(!ink(image, status, colour, 8).isEmpty());
+
+    const QRect prev_ink = ink(image, prev, colour);
+    QVERIFY(drawn_at_size(prev_ink.height(), family, buttons, QFont::Bold, QStringLiteral("PREV")));
+    QVERIFY(!ink(image, prev, colour, 8).isEmpty());
+
+    const QRect artist_ink = ink(image, artist_row, colour);
+    QVERIFY(drawn_at_size(artist_ink.height(), family, artist, QFont::Light,
+                          QStringLiteral("An Artist")));
+    const QRect title_ink = ink(image, title_row, colour);
+    QVERIFY(
+        drawn_at_size(title_ink.height(), family, title, QFont::Bold, QStringLiteral("A Title")));
+    QVERIFY(!ink(image, title_row, colour, 8).isEmpty());
 }
 
 void TestMediaWidget::stays_on_top_only_when_asked_data() {
@@ -266,11 +373,11 @@ void TestMediaWidget::snapshot_is_shown() {
     auto& w = *f.window;
     const QString style = w.styleSheet();
     w.update_data({QStringLiteral("A Title"), QStringLiteral("An Artist"), status});
-    QCOMPARE(w.current_status(), status);
-    QTEST(w.btn_play()->text(), "button");
-    QCOMPARE(w.lbl_artist()->full_text, QStringLiteral("An Artist"));
-    QCOMPARE(w.lbl_title()->full_text, QStringLiteral("A Title"));
-    QCOMPARE(w.lbl_title()->font().pixelSize(), 36);
+    QCOMPARE(nowstrip::testing::heard_state(w), status);
+    QTEST(part<QPushButton>(w, "play")->text(), "button");
+    QCOMPARE(row(w, "artist")->shown_text(), QStringLiteral("An Artist"));
+    QCOMPARE(row(w, "title")->shown_text(), QStringLiteral("A Title"));
+    QCOMPARE(row(w, "title")->font().pixelSize(), 36);
     QCOMPARE(w.styleSheet(), style);
 }
 
@@ -280,14 +387,15 @@ void TestMediaWidget::restyling_keeps_scroll_position() {
     w.show();
     w.update_data(
         {QString(400, QLatin1Char('W')), QStringLiteral("artist"), PlaybackState::playing});
-    QVERIFY(w.lbl_title()->timer->isActive());
-    w.lbl_title()->waiting = false;
-    w.lbl_title()->offset = -37;
+    nowstrip::MarqueeLabel& title = *row(w, "title");
+    QVERIFY(title.scrolling());
+    MarqueeProbe::end_hold(title);
+    MarqueeProbe::set_offset(title, -37);
     w.apply_style();
     w.apply_style();
-    QCOMPARE(w.lbl_title()->offset, -37);
-    QVERIFY(!w.lbl_title()->waiting);
-    QVERIFY(w.lbl_title()->timer->isActive());
+    QCOMPARE(title.scroll_offset(), -37);
+    QVERIFY(!title.holding());
+    QVERIFY(title.scrolling());
 }
 
 void TestMediaWidget::unusable_values_never_crash() {
@@ -297,8 +405,8 @@ void TestMediaWidget::unusable_values_never_crash() {
     w.show();
     w.update_data({QStringLiteral("t"), QStringLiteral("a"), PlaybackState::playing});
     QTest::qWait(50);
-    QCOMPARE(w.line()->minimumHeight(), 70);
-    QCOMPARE(w.lbl_title()->font().pixelSize(), 36);
+    QCOMPARE(part<QFrame>(w, "line")->minimumHeight(), 70);
+    QCOMPARE(row(w, "title")->font().pixelSize(), 36);
     QCOMPARE(w.windowOpacity(), 1.0);
     QVERIFY(w.styleSheet().contains(QLatin1String("color: #ffffff;")));
     // what the file said is written back as it was
@@ -310,7 +418,7 @@ void TestMediaWidget::unusable_values_never_crash() {
 }
 
 // A screen reader meets a named window whose children are the caption, the buttons and the rows;
-// the containers and the divider between them are not announced.
+// the divider between them is not announced.
 void TestMediaWidget::listener_hears_the_parts_only() {
     Fixture f;
     MediaWidget& w = *f.window;
@@ -320,12 +428,12 @@ void TestMediaWidget::listener_hears_the_parts_only() {
     QCOMPARE(window->text(QAccessible::Description), QStringLiteral("Nothing playing"));
 
     const QList<std::tuple<QWidget*, QAccessible::Role, QString>> parts{
-        {w.lbl_status(), QAccessible::StaticText, "Now playing"},
-        {w.btn_prev(), QAccessible::Button, "PREV"},
-        {w.btn_play(), QAccessible::Button, "PLAY"},
-        {w.btn_next(), QAccessible::Button, "NEXT"},
-        {w.lbl_artist(), QAccessible::StaticText, "..."},
-        {w.lbl_title(), QAccessible::StaticText, "..."}};
+        {part<QLabel>(w, "status"), QAccessible::StaticText, "Now playing"},
+        {part<QPushButton>(w, "prev"), QAccessible::Button, "PREV"},
+        {part<QPushButton>(w, "play"), QAccessible::Button, "PLAY"},
+        {part<QPushButton>(w, "next"), QAccessible::Button, "NEXT"},
+        {row(w, "artist"), QAccessible::StaticText, "..."},
+        {row(w, "title"), QAccessible::StaticText, "..."}};
     QCOMPARE(window->childCount(), parts.size());
     for (int i = 0; i < parts.size(); ++i) {
         const auto& [widget, role, name] = parts.at(i);
@@ -337,14 +445,14 @@ void TestMediaWidget::listener_hears_the_parts_only() {
         QCOMPARE(window->indexOfChild(part), i);
     }
     // The caption still shows its two lines.
-    QCOMPARE(w.lbl_status()->text(), QStringLiteral("NOW<br><b>PLAYING</b>"));
+    QCOMPARE(part<QLabel>(w, "status")->text(), QStringLiteral("NOW<br><b>PLAYING</b>"));
 
     // Pressing a button through the tool clicks it, a moment later.
     QAccessibleInterface* next = window->child(3);
     QVERIFY(
         next->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     int clicks = 0;
-    connect(w.btn_next(), &QPushButton::clicked, this, [&clicks] { ++clicks; });
+    connect(part<QPushButton>(w, "next"), &QPushButton::clicked, this, [&clicks] { ++clicks; });
     next->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QTRY_COMPARE(clicks, 1);
 

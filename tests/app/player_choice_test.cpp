@@ -116,7 +116,7 @@ void TestPlayerChoice::menu_entries_and_check_marks() {
     QFETCH(QStringList, player);
     QFETCH(QStringList, appearance);
     Fixture f(three_players(), settings);
-    QTRY_COMPARE_WITH_TIMEOUT(f.window->worker().players().size(), std::size_t(2), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.window->poller().players().size(), std::size_t(2), 5000);
 
     QVERIFY(with_menu(*f.window, [&](QMenu* menu) {
         QCOMPARE(entries(menu),
@@ -129,22 +129,22 @@ void TestPlayerChoice::menu_entries_and_check_marks() {
 void TestPlayerChoice::pin_from_the_menu_then_automatic() {
     Fixture f(three_players());
     MediaWidget& w = *f.window;
-    QTRY_COMPARE_WITH_TIMEOUT(w.current_status(), PlaybackState::playing, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(heard_state(w), PlaybackState::playing, 5000);
 
     QVERIFY(
         with_menu(w, [](QMenu* menu) { entry(submenu(menu, "Player"), "rhythmbox")->trigger(); }));
     QCOMPARE(f.file_text(), default_file_with(R"("player": "rhythmbox")"));
-    QTRY_COMPARE_WITH_TIMEOUT(w.current_status(), PlaybackState::paused, 5000);
-    w.btn_play()->click();
-    QVERIFY(w.worker().wait_for_commands(5000ms));
+    QTRY_COMPARE_WITH_TIMEOUT(heard_state(w), PlaybackState::paused, 5000);
+    part<QPushButton>(w, "play")->click();
+    QVERIFY(w.poller().wait_for_commands(5000ms));
     QCOMPARE(f.service->log().back(), std::string("send play rhythmbox"));
 
     QVERIFY(
         with_menu(w, [](QMenu* menu) { entry(submenu(menu, "Player"), "Automatic")->trigger(); }));
     QCOMPARE(f.file_text(), DEFAULT_FILE);
-    QTRY_COMPARE_WITH_TIMEOUT(w.current_status(), PlaybackState::playing, 5000);
-    w.btn_play()->click();
-    QVERIFY(w.worker().wait_for_commands(5000ms));
+    QTRY_COMPARE_WITH_TIMEOUT(heard_state(w), PlaybackState::playing, 5000);
+    part<QPushButton>(w, "play")->click();
+    QVERIFY(w.poller().wait_for_commands(5000ms));
     QCOMPARE(f.service->log().back(), std::string("send pause vlc"));
 }
 
@@ -212,7 +212,7 @@ void TestPlayerChoice::hide_timing() {
 
     // Paused again: hidden 5 s after it was last seen playing, not before.
     f.service->set_sessions(three_players());
-    QTRY_COMPARE_WITH_TIMEOUT(w.current_status(), PlaybackState::paused, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(heard_state(w), PlaybackState::paused, 2000);
     QElapsedTimer idle;
     idle.start();
     QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), IdleHider::IDLE_HIDE_MS + 2000);

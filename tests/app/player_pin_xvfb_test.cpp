@@ -6,6 +6,7 @@
 #include "private_bus.h"
 #include "required_tools.h"
 #include "shadow_button.h"
+#include "strip_parts.h"
 #include "x_tools.h"
 
 #include <nlohmann/json.hpp>
@@ -184,13 +185,14 @@ void PlayerPinXvfbTest::pin_the_paused_player_and_command_it() {
     MediaWidget window(dir.path());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_COMPARE_WITH_TIMEOUT(window.lbl_title()->full_text, VLC_TITLE, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(window.worker().players().size(), std::size_t(2), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(row(window, "title")->shown_text(), VLC_TITLE, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.poller().players().size(), std::size_t(2), 5000);
 
     // Right-click, then by keyboard: Up wraps to Quit, Up again to Player, Right opens it on
     // "Automatic"; the second player below it is Audacious. One xdotool run, as the menu holds
     // this thread until it closes. On the title's text, where the strip takes the mouse.
-    const QPoint at = window.lbl_title()->mapToGlobal(QPoint(5, window.lbl_title()->height() / 2));
+    const QPoint at =
+        row(window, "title")->mapToGlobal(QPoint(5, row(window, "title")->height() / 2));
     QVERIFY(xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()),
                      "click", "3", "sleep", "0.7", "key", "Up", "Up", "Right", "sleep", "0.5",
                      "key", "Down", "Down", "Return"}));
@@ -198,20 +200,23 @@ void PlayerPinXvfbTest::pin_the_paused_player_and_command_it() {
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file), 5000);
     QCOMPARE(read_json(file)["player"], "audacious");
 
-    QTRY_COMPARE_WITH_TIMEOUT(window.lbl_title()->full_text, AUDACIOUS_TITLE, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(window.btn_play()->text(), QStringLiteral("PLAY"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(row(window, "title")->shown_text(), AUDACIOUS_TITLE, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(part<QPushButton>(window, "play")->text(), QStringLiteral("PLAY"),
+                              5000);
 
-    QVERIFY(click(window.btn_play()));
+    QVERIFY(click(part<QPushButton>(window, "play")));
     QTRY_COMPARE_WITH_TIMEOUT(status_of(AUDACIOUS_NAME), QStringLiteral("Playing"), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(window.btn_play()->text(), QStringLiteral("PAUSE"), 5000);
-    QCOMPARE(window.lbl_title()->full_text, AUDACIOUS_TITLE);
+    QTRY_COMPARE_WITH_TIMEOUT(part<QPushButton>(window, "play")->text(), QStringLiteral("PAUSE"),
+                              5000);
+    QCOMPARE(row(window, "title")->shown_text(), AUDACIOUS_TITLE);
 
-    QVERIFY(click(window.btn_play()));
+    QVERIFY(click(part<QPushButton>(window, "play")));
     QTRY_COMPARE_WITH_TIMEOUT(status_of(AUDACIOUS_NAME), QStringLiteral("Paused"), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(window.btn_play()->text(), QStringLiteral("PLAY"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(part<QPushButton>(window, "play")->text(), QStringLiteral("PLAY"),
+                              5000);
     // VLC played on throughout, never commanded.
     QCOMPARE(status_of(VLC_NAME), QStringLiteral("Playing"));
-    QCOMPARE(window.lbl_title()->full_text, AUDACIOUS_TITLE);
+    QCOMPARE(row(window, "title")->shown_text(), AUDACIOUS_TITLE);
 }
 
 void PlayerPinXvfbTest::always_on_top_keeps_the_window_in_place() {

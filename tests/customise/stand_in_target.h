@@ -19,7 +19,7 @@ public:
 
     QWidget* strip() override { return &window; }
     const SettingsRecord& settings() const override { return record; }
-    const QStringList& loaded_fonts() const override { return families; }
+    const QStringList& font_families() const override { return families; }
     std::vector<PlayerEntry> players() const override { return running; }
     void upd_set(const std::string& key, const SettingsRecord& value, bool commit) override {
         record[key] = value;
@@ -32,7 +32,7 @@ public:
     void set_always_on_top(bool) override {}
     void set_hide_when_idle(bool) override {}
     void set_tray_icon(bool) override {}
-    bool tray_missing() const override { return no_tray; }
+    bool tray_unavailable() const override { return no_tray; }
     void come_forward() override {}
     bool no_tray = false;
 };

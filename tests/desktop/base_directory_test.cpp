@@ -153,7 +153,6 @@ void BaseDirectoryTest::read_only_program_folder_sends_settings_to_the_config_fo
     QCOMPARE(MediaWidget::get_base_path(), config_dir);
     {
         MediaWidget first;
-        QCOMPARE(first.base_path(), config_dir);
         QCOMPARE(setting_x(first), nowstrip::DEFAULT_SETTINGS.at("x").get<int>());
         first.upd_set("x", 321, false);
         first.upd_set("y", 123, true);

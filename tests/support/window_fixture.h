@@ -4,6 +4,7 @@
 
 #include "media_widget.h"
 #include "scripted_media_service.h"
+#include "strip_parts.h"
 
 #include <QByteArray>
 #include <QFile>

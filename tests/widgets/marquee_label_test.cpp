@@ -31,7 +31,7 @@ void start_scrolling(MarqueeLabel& label, int ticks) {
     label.resize(ROW_WIDTH, 40);
     label.show(); // a hidden widget gets its resize events only when shown
     label.set_content(LONG_TITLE, FAMILY, 24);
-    label.waiting = false;
+    nowstrip::MarqueeProbe::end_hold(label);
     tick(label, ticks);
 }
 
@@ -61,14 +61,14 @@ private Q_SLOTS:
 
 void MarqueeLabelTest::starts_showing_dots() {
     MarqueeLabel label(true);
-    QCOMPARE(label.full_text, QStringLiteral("..."));
-    QCOMPARE(label.offset, 0);
-    QCOMPARE(label.text_width, 0);
-    QVERIFY(!label.waiting);
-    QVERIFY(!label.timer->isActive());
-    QCOMPARE(label.timer->interval(), MarqueeLabel::TICK_MS);
-    QVERIFY(!label.timer->isSingleShot());
-    QCOMPARE(label.current_color, QStringLiteral("#ffffff"));
+    QCOMPARE(label.shown_text(), QStringLiteral("..."));
+    QCOMPARE(label.scroll_offset(), 0);
+    QCOMPARE(label.shown_width(), 0);
+    QVERIFY(!label.holding());
+    QVERIFY(!label.scrolling());
+    QCOMPARE(nowstrip::MarqueeProbe::tick_interval(label), MarqueeLabel::TICK_MS);
+    QVERIFY(nowstrip::MarqueeProbe::ticks_repeat(label));
+    QCOMPARE(label.color(), QStringLiteral("#ffffff"));
     QVERIFY(label.graphicsEffect() == nullptr); // the shadow is drawn from the cache
     QCOMPARE(label.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
     QCOMPARE(label.sizePolicy().verticalPolicy(), QSizePolicy::Minimum);
@@ -77,7 +77,7 @@ void MarqueeLabelTest::starts_showing_dots() {
     // handing it "..." itself is no change of text
     label.resize(ROW_WIDTH, 40);
     label.set_content(QStringLiteral("..."), FAMILY, 24);
-    QVERIFY(!label.waiting);
+    QVERIFY(!label.holding());
     QVERIFY(label.text().isEmpty());
 
     label.set_content(SHORT_TITLE, FAMILY, 24);
@@ -121,7 +121,7 @@ void MarqueeLabelTest::font_and_height() {
     QCOMPARE(label.minimumHeight(), QFontMetrics(font).height() + 10);
     if (pixels > 12)
         QVERIFY(label.minimumHeight() > small_height);
-    QCOMPARE(label.text_width, QFontMetrics(font).horizontalAdvance(SHORT_TITLE));
+    QCOMPARE(label.shown_width(), QFontMetrics(font).horizontalAdvance(SHORT_TITLE));
 }
 
 void MarqueeLabelTest::overflow_test_is_strict_data() {
@@ -140,17 +140,17 @@ void MarqueeLabelTest::overflow_test_is_strict() {
     MarqueeLabel label(true);
     label.show();
     label.set_content(LONG_TITLE, FAMILY, 24);
-    label.resize(label.text_width + spare, label.minimumHeight());
-    QCOMPARE(label.timer->isActive(), scrolls);
-    QCOMPARE(label.offset, 0);
+    label.resize(label.shown_width() + spare, label.minimumHeight());
+    QCOMPARE(label.scrolling(), scrolls);
+    QCOMPARE(label.scroll_offset(), 0);
 }
 
 void MarqueeLabelTest::empty_text_is_still() {
     MarqueeLabel label(true);
     label.resize(ROW_WIDTH, 40);
     label.set_content(QString(), FAMILY, 24);
-    QCOMPARE(label.text_width, 0);
-    QVERIFY(!label.timer->isActive());
+    QCOMPARE(label.shown_width(), 0);
+    QVERIFY(!label.scrolling());
 
     QImage image(label.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -166,20 +166,20 @@ void MarqueeLabelTest::new_text_holds_then_scrolls() {
     QElapsedTimer clock;
     clock.start();
     label.set_content(LONG_TITLE, FAMILY, 24);
-    QVERIFY(label.waiting);
-    QVERIFY(label.timer->isActive());
+    QVERIFY(label.holding());
+    QVERIFY(label.scrolling());
 
     tick(label, 10); // holding: ticks change nothing
-    QCOMPARE(label.offset, 0);
+    QCOMPARE(label.scroll_offset(), 0);
 
     QTest::qWait(1500);
     if (clock.elapsed() < MarqueeLabel::HOLD_MS - 100)
-        QVERIFY(label.waiting);
-    QTRY_VERIFY_WITH_TIMEOUT(!label.waiting, 2000);
+        QVERIFY(label.holding());
+    QTRY_VERIFY_WITH_TIMEOUT(!label.holding(), 2000);
     QVERIFY(clock.elapsed() >= MarqueeLabel::HOLD_MS);
-    const int before = label.offset;
+    const int before = label.scroll_offset();
     tick(label);
-    QCOMPARE(label.offset, before - 1);
+    QCOMPARE(label.scroll_offset(), before - 1);
 }
 
 void MarqueeLabelTest::overlapping_changes_end_with_the_first_hold() {
@@ -192,17 +192,17 @@ void MarqueeLabelTest::overlapping_changes_end_with_the_first_hold() {
     if (clock.elapsed() > MarqueeLabel::HOLD_MS - 100)
         QSKIP("the event loop came back too late to overlap the two holds");
     label.set_content(LONG_TITLE + QStringLiteral(" (live)"), FAMILY, 24);
-    QVERIFY(label.waiting);
-    QCOMPARE(label.offset, 0);
+    QVERIFY(label.holding());
+    QCOMPARE(label.scroll_offset(), 0);
 
     // the first one-shot ends the hold, long before the second one's 2 s are up
-    QTRY_VERIFY_WITH_TIMEOUT(!label.waiting, 1200);
+    QTRY_VERIFY_WITH_TIMEOUT(!label.holding(), 1200);
     QVERIFY(clock.elapsed() >= MarqueeLabel::HOLD_MS);
     QVERIFY(clock.elapsed() < 1500 + MarqueeLabel::HOLD_MS);
     // and the second one, expiring later, changes nothing
-    label.waiting = false;
+    nowstrip::MarqueeProbe::end_hold(label);
     QTest::qWait(1700);
-    QVERIFY(!label.waiting);
+    QVERIFY(!label.holding());
 }
 
 void MarqueeLabelTest::same_text_keeps_the_scroll_data() {
@@ -216,38 +216,38 @@ void MarqueeLabelTest::same_text_keeps_the_scroll() {
 
     MarqueeLabel label(false);
     start_scrolling(label, 7);
-    QCOMPARE(label.offset, -7);
-    const int timer_id = label.timer->timerId();
+    QCOMPARE(label.scroll_offset(), -7);
+    const int timer_id = nowstrip::MarqueeProbe::clock_id(label);
 
     label.set_content(LONG_TITLE, FAMILY, size);
-    QCOMPARE(label.offset, -7);
-    QVERIFY(!label.waiting);
-    QCOMPARE(label.timer->timerId(), timer_id); // not restarted
+    QCOMPARE(label.scroll_offset(), -7);
+    QVERIFY(!label.holding());
+    QCOMPARE(nowstrip::MarqueeProbe::clock_id(label), timer_id); // not restarted
     tick(label);
-    QCOMPARE(label.offset, -8);
+    QCOMPARE(label.scroll_offset(), -8);
 }
 
 void MarqueeLabelTest::cycle_has_width_plus_81_positions() {
     MarqueeLabel label(true);
     start_scrolling(label, 0);
-    const int cycle = label.text_width + 81;
+    const int cycle = label.shown_width() + 81;
     int lowest = 0;
     for (int i = 1; i < cycle; ++i) {
         tick(label);
-        QCOMPARE(label.offset, -i);
-        lowest = label.offset;
+        QCOMPARE(label.scroll_offset(), -i);
+        lowest = label.scroll_offset();
     }
-    QCOMPARE(lowest, -(label.text_width + MarqueeLabel::GAP));
+    QCOMPARE(lowest, -(label.shown_width() + MarqueeLabel::GAP));
     tick(label);
-    QCOMPARE(label.offset, 0);
+    QCOMPARE(label.scroll_offset(), 0);
 }
 
 void MarqueeLabelTest::widening_until_fit_stops_at_once() {
     MarqueeLabel label(true);
     start_scrolling(label, 25);
-    label.resize(label.text_width, label.height());
-    QVERIFY(!label.timer->isActive());
-    QCOMPARE(label.offset, 0);
+    label.resize(label.shown_width(), label.height());
+    QVERIFY(!label.scrolling());
+    QCOMPARE(label.scroll_offset(), 0);
 }
 
 void MarqueeLabelTest::narrowing_until_overflow_scrolls_without_hold() {
@@ -255,14 +255,14 @@ void MarqueeLabelTest::narrowing_until_overflow_scrolls_without_hold() {
     label.resize(1000, 40);
     label.show();
     label.set_content(LONG_TITLE, FAMILY, 24);
-    QVERIFY(!label.timer->isActive());
-    label.waiting = false; // the text's own hold is over
+    QVERIFY(!label.scrolling());
+    nowstrip::MarqueeProbe::end_hold(label); // the text's own hold is over
 
-    label.resize(label.text_width - 1, label.height());
-    QVERIFY(label.timer->isActive());
-    QVERIFY(!label.waiting);
+    label.resize(label.shown_width() - 1, label.height());
+    QVERIFY(label.scrolling());
+    QVERIFY(!label.holding());
     tick(label);
-    QCOMPARE(label.offset, -1);
+    QCOMPARE(label.scroll_offset(), -1);
 }
 
 void MarqueeLabelTest::line_breaks_show_as_spaces_data() {
@@ -297,14 +297,14 @@ void MarqueeLabelTest::line_breaks_show_as_spaces() {
     MarqueeLabel label(true);
     label.resize(1000, 40);
     label.set_content(text, FAMILY, 24);
-    QCOMPARE(label.full_text, shown);
-    QCOMPARE(label.text_width, QFontMetrics(label.font()).horizontalAdvance(shown));
+    QCOMPARE(label.shown_text(), shown);
+    QCOMPARE(label.shown_width(), QFontMetrics(label.font()).horizontalAdvance(shown));
     QCOMPARE(accessible_name(label), shown);
 
     // the same snapshot again is no change of text, though the row holds another form of it
-    label.waiting = false;
+    nowstrip::MarqueeProbe::end_hold(label);
     label.set_content(text, FAMILY, 24);
-    QVERIFY(!label.waiting);
+    QVERIFY(!label.holding());
 }
 
 void MarqueeLabelTest::every_script_gets_glyphs_data() {
@@ -345,7 +345,7 @@ void MarqueeLabelTest::every_script_gets_glyphs() {
     label.resize(1000, 40);
     label.set_content(text, family, 24);
     const QFont font = label.font();
-    QTextLayout layout(label.full_text, font);
+    QTextLayout layout(label.shown_text(), font);
     layout.beginLayout();
     layout.createLine();
     layout.endLayout();

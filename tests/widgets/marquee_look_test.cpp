@@ -129,15 +129,15 @@ void MarqueeLookTest::matches_the_standard_effect() {
     label.update_color(color);
     label.set_content(text, FAMILY, bold ? 36 : 24);
     label.resize(ROW_WIDTH, label.minimumHeight());
-    QCOMPARE(label.timer->isActive(), !still);
+    QCOMPARE(label.scrolling(), !still);
 
-    const int period = label.text_width + MarqueeLabel::GAP;
+    const int period = label.shown_width() + MarqueeLabel::GAP;
     if (offset == 1000000)
         offset = -period;
     else if (offset > 0)
         offset = -(period - offset);
-    label.offset = offset;
-    const int first = text.isRightToLeft() ? ROW_WIDTH - label.text_width - offset : offset;
+    nowstrip::MarqueeProbe::set_offset(label, offset);
+    const int first = text.isRightToLeft() ? ROW_WIDTH - label.shown_width() - offset : offset;
 
     const QImage row = render_area(label, label.rect());
     // the effect of a widget paints through its parent, so render the reference from a holder
@@ -179,9 +179,9 @@ void MarqueeLookTest::cycle_ends_where_it_starts() {
     label.show();
     label.set_content(text, FAMILY, 36);
     const QImage start = render_area(label, label.rect());
-    label.offset = -(label.text_width + MarqueeLabel::GAP);
+    nowstrip::MarqueeProbe::set_offset(label, -(label.shown_width() + MarqueeLabel::GAP));
     QCOMPARE(render_area(label, label.rect()), start);
-    label.offset = -1;
+    nowstrip::MarqueeProbe::set_offset(label, -1);
     QVERIFY(render_area(label, label.rect()) != start);
 }
 
@@ -213,7 +213,7 @@ void MarqueeLookTest::cached_images_follow_the_look() {
     // a scrolling row keeps its tiles while it only moves or the row only widens
     label.set_content(TITLE, FAMILY, 30);
     const int scrolling = built();
-    label.offset = -10;
+    nowstrip::MarqueeProbe::set_offset(label, -10);
     label.resize(ROW_WIDTH + 20, label.height());
     QCOMPARE(built(), scrolling);
 }
@@ -231,8 +231,9 @@ void MarqueeLookTest::only_a_moving_row_repaints() {
     fits->set_content(QStringLiteral("Artist"), FAMILY, 24);
     scrolls->set_content(TITLE, FAMILY, 36);
     QCoreApplication::processEvents();
-    fits->timer->stop(); // inactive anyway; ticks below are driven by hand
-    scrolls->timer->stop();
+    // inactive anyway for the one that fits; ticks below are driven by hand
+    nowstrip::MarqueeProbe::stop_clock(*fits);
+    nowstrip::MarqueeProbe::stop_clock(*scrolls);
     PaintCounter fit_paints(fits);
     PaintCounter scroll_paints(scrolls);
 
@@ -246,7 +247,7 @@ void MarqueeLookTest::only_a_moving_row_repaints() {
     QCOMPARE(fit_paints.paints, 0);
     QCOMPARE(scroll_paints.paints, 0);
 
-    scrolls->waiting = false;
+    nowstrip::MarqueeProbe::end_hold(*scrolls);
     tick(*scrolls);
     QCoreApplication::processEvents();
     QCOMPARE(scroll_paints.paints, 1);
@@ -261,17 +262,17 @@ void MarqueeLookTest::megabyte_title_keeps_the_cache_bounded() {
     label.resize(ROW_WIDTH, 60);
     label.show();
     label.set_content(huge, FAMILY, 36);
-    QVERIFY(label.timer->isActive());
+    QVERIFY(label.scrolling());
     // measured in pieces, the width may differ from one whole measurement by a few pixels of
     // kerning at the cuts, never by more
     const int whole = QFontMetrics(label.font()).horizontalAdvance(huge);
-    QVERIFY2(std::abs(label.text_width - whole) <= whole / 10000,
-             qPrintable(QStringLiteral("%1 vs %2").arg(label.text_width).arg(whole)));
+    QVERIFY2(std::abs(label.shown_width() - whole) <= whole / 10000,
+             qPrintable(QStringLiteral("%1 vs %2").arg(label.shown_width()).arg(whole)));
 
     const int most = (ROW_WIDTH + ShadowStrip::TILE_WIDTH - 1) / ShadowStrip::TILE_WIDTH + 3;
-    for (const int offset : {0, -300, -1000, -123457, -(label.text_width / 2), -label.text_width,
-                             -(label.text_width + 70)}) {
-        label.offset = offset;
+    for (const int offset : {0, -300, -1000, -123457, -(label.shown_width() / 2),
+                             -label.shown_width(), -(label.shown_width() + 70)}) {
+        nowstrip::MarqueeProbe::set_offset(label, offset);
         const QImage row = render_area(label, label.rect());
         QVERIFY(alpha_sum(row) > 0);
         QVERIFY(label.strip().cached_tiles() <= most);

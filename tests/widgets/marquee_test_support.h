@@ -1,6 +1,7 @@
 #pragma once
 
 #include "marquee_label.h"
+#include "marquee_probe.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -15,7 +16,7 @@ inline const QString FAMILY = QStringLiteral("DejaVu Sans");
 // One tick of the row's scroll clock, as the timer would deliver it.
 inline void tick(MarqueeLabel& label, int times = 1) {
     for (int i = 0; i < times; ++i)
-        QMetaObject::invokeMethod(label.timer, "timeout", Qt::DirectConnection);
+        MarqueeProbe::tick(label);
 }
 
 class PaintCounter : public QObject {
