@@ -3,6 +3,8 @@
 ; Built by scripts/windows/package.sh:
 ;   makensis -DVERSION=x.y.z -DSTAGE=<folder to install> -DFILES=<generated list> -DOUTFILE=<exe>
 ; Silent use: setup.exe /S [/AUTOSTART] [/D=<folder>]; uninstall.exe /S [/REMOVESETTINGS]
+; Both end a strip running from the folder first; exit code 2 when files could not be replaced or
+; removed.
 ; The program is 64-bit only, and so is the installer (Wine without 32-bit support runs it too).
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -16,6 +18,7 @@ RequestExecutionLevel user
 !define APP "nowstrip"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP}"
+!define PUBLISHER "The nowstrip developers"
 
 Name "${APP}"
 OutFile "${OUTFILE}"
@@ -26,11 +29,16 @@ VIAddVersionKey "ProductName" "${APP}"
 VIAddVersionKey "FileDescription" "${APP} installer"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
-VIAddVersionKey "LegalCopyright" "The nowstrip developers"
+VIAddVersionKey "LegalCopyright" "${PUBLISHER}"
 
 !define MUI_ICON "${__FILEDIR__}/nowstrip.ico"
 !define MUI_UNICON "${__FILEDIR__}/nowstrip.ico"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\nowstrip.exe"
+!define MUI_WELCOMEPAGE_TEXT "This installs ${APP} ${VERSION}, a small strip that shows what your \
+media player is playing, with buttons for the previous track, play and pause, and the next \
+track.$\r$\n$\r$\nIt installs for you alone and needs no administrator rights. A strip that \
+is running is asked to quit first; your settings are kept.$\r$\n$\r$\n$_CLICK"
+!insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
@@ -39,16 +47,71 @@ VIAddVersionKey "LegalCopyright" "The nowstrip developers"
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
+; Ends a strip running from $INSTDIR the way it is meant to end (--quit: it saves, and returns once
+; the strip has ended), then waits until its files can be replaced. One it cannot end is not
+; ended harder: the user is asked to quit it, and a silent run fails.
+!macro END_RUNNING_STRIP UN
+Function ${UN}end_running_strip
+  IfFileExists "$INSTDIR\nowstrip.exe" 0 done
+  ExecWait '"$INSTDIR\nowstrip.exe" --quit'
+  StrCpy $1 0
+  try:
+    ; a process lets go of its files a moment after its lock
+    ClearErrors
+    FileOpen $2 "$INSTDIR\nowstrip.exe" a
+    IfErrors busy
+    FileClose $2
+    IfFileExists "$INSTDIR\Qt6Core.dll" 0 done
+    FileOpen $2 "$INSTDIR\Qt6Core.dll" a
+    IfErrors busy
+    FileClose $2
+    Goto done
+  busy:
+    IntOp $1 $1 + 1
+    IntCmp $1 50 ask
+    Sleep 100
+    Goto try
+  ask:
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${APP} is running from $INSTDIR and did not \
+end when asked.$\r$\n$\r$\nQuit it (right-click the strip, then Quit) and choose Retry." \
+      /SD IDCANCEL IDRETRY again
+    SetErrorLevel 2
+    Quit
+  again:
+    ExecWait '"$INSTDIR\nowstrip.exe" --quit'
+    StrCpy $1 0
+    Goto try
+  done:
+FunctionEnd
+!macroend
+!insertmacro END_RUNNING_STRIP ""
+!insertmacro END_RUNNING_STRIP "un."
+
 Section "${APP}" SecProgram
   SectionIn RO
   SetShellVarContext current
+  Call end_running_strip
   SetOutPath "$INSTDIR"
+  ; A file still held is not skipped in silence: the install fails and says so.
+  SetOverwrite try
+  ClearErrors
   File /r "${STAGE}/*"
+  IfErrors 0 +4
+    MessageBox MB_OK|MB_ICONSTOP "Some files in $INSTDIR could not be replaced: a program still \
+uses them. Nothing was started; run the installer again once ${APP} has quit." /SD IDOK
+    SetErrorLevel 2
+    Quit
+  SetOverwrite on
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\${APP}.lnk" "$INSTDIR\nowstrip.exe"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${APP}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\nowstrip.exe"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "HelpLink" "$INSTDIR\README.txt"
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  IntFmt $0 "0x%08X" $0
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" "$0"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
@@ -82,7 +145,15 @@ FunctionEnd
 Section "un.${APP}"
   SectionIn RO
   SetShellVarContext current
+  Call un.end_running_strip
+  ; The list notes in $R9 each file it could not delete.
+  StrCpy $R9 ""
   !include "${FILES}"
+  StrCmp $R9 "" +4
+    MessageBox MB_OK|MB_ICONEXCLAMATION "These files could not be removed from $INSTDIR:$R9" \
+      /SD IDOK
+    DetailPrint "Not removed:$R9"
+    SetErrorLevel 2
   Delete "$INSTDIR\uninstall.exe"
   Delete "$SMPROGRAMS\${APP}.lnk"
   DeleteRegValue HKCU "${RUN_KEY}" "${APP}"

@@ -14,7 +14,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 stage=$out/nowstrip
 rm -rf "$stage"
 mkdir -p "$stage/platforms" "$stage/styles" "$stage/licenses"
-cp "$build/bin/nowstrip.exe" "$stage/"
+cp "$build/bin/nowstrip.exe" "$root/dist/windows/README.txt" "$stage/"
 cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
 
@@ -69,7 +69,10 @@ rm -f "$zip"
 # The uninstaller removes exactly what was installed, so a user's settings and fonts stay.
 files=$out/installed-files.nsh
 {
-  (cd "$stage" && find . -type f | sort) | sed 's#^\./##; s#/#\\#g; s#.*#Delete "$INSTDIR\\&"#'
+  (cd "$stage" && find . -type f | sort) | sed 's#^\./##; s#/#\\#g' | while read -r file; do
+    printf 'Delete "$INSTDIR\\%s"\nIfFileExists "$INSTDIR\\%s" 0 +2\nStrCpy $R9 "$R9$\\r$\\n%s"\n' \
+      "$file" "$file" "$file"
+  done
   (cd "$stage" && find . -mindepth 1 -type d | sort -r) | sed 's#^\./##; s#/#\\#g; s#.*#RMDir "$INSTDIR\\&"#'
 } >"$files"
 makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DFILES="$files" \

@@ -136,7 +136,7 @@ std::string help_text() {
            "One strip runs per settings file: starting " +
            name +
            " again brings it forward.\n\n"
-           "  --quit     ask the running strip to quit\n"
+           "  --quit     ask the running strip to quit, and wait until it has\n"
            "  --help     print this and exit\n"
            "  --version  print the version and exit\n";
 }

@@ -58,6 +58,11 @@ int main(int argc, char* argv[]) {
     const bool quit = request == nowstrip::StartRequest::quit;
     switch (instance.claim(quit ? "quit" : "show")) {
     case nowstrip::SingleInstance::Claim::handed_over:
+        // Over only once the strip has ended: whoever asked may replace its files next.
+        if (quit && !instance.wait_until_released(nowstrip::SingleInstance::END_WAIT_MS)) {
+            nowstrip::print_error("The strip was asked to quit but has not ended yet.\n");
+            return 1;
+        }
         return 0;
     case nowstrip::SingleInstance::Claim::not_answering:
         std::fputs("A strip is running for this settings file but does not answer; no second one "
@@ -100,7 +105,10 @@ int main(int argc, char* argv[]) {
     // Quit has stopped the media side, unless part of it is held in a platform call that has not
     // returned (a bus daemon that never answers): then nothing of it may run into the static
     // destructors, so the process ends here.
-    if (!window.poller().ended())
+    if (!window.poller().ended()) {
+        // A later start, or a --quit waiting for this strip to end, is not kept waiting.
+        instance.release();
         std::_Exit(code);
+    }
     return code;
 }

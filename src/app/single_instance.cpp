@@ -13,6 +13,10 @@
 
 #include <algorithm>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace nowstrip {
 
 namespace {
@@ -69,11 +73,30 @@ SingleInstance::SingleInstance(const QString& base_path)
 }
 
 SingleInstance::~SingleInstance() {
+    release();
+}
+
+void SingleInstance::release() {
     // The socket goes while the lock is still held: a start that takes the lock next listens at
     // the same path, and its socket must not be the one removed.
     relisten.stop();
     server->close();
     lock.reset();
+}
+
+bool SingleInstance::wait_until_released(int limit_ms) {
+    if (!lock)
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    // Not tryLock(limit): its pauses double up to seconds, and an installer waits on this.
+    while (!lock->tryLock(0)) {
+        if (lock->error() != QLockFile::LockFailedError || clock.elapsed() >= limit_ms)
+            return false;
+        QThread::msleep(RETRY_MS / 2);
+    }
+    lock->unlock();
+    return true;
 }
 
 SingleInstance::Claim SingleInstance::claim(const QByteArray& request) {
@@ -114,6 +137,14 @@ bool SingleInstance::give(const QByteArray& request, int limit_ms) {
     socket.connectToServer(socket_name);
     if (!socket.waitForConnected(left()))
         return false;
+#ifdef Q_OS_WIN
+    // Windows lets only the foreground process hand the foreground on, and a start from Explorer
+    // is that process: the strip it asks to come forward may take the keyboard.
+    ULONG strip_process = 0;
+    if (GetNamedPipeServerProcessId(reinterpret_cast<HANDLE>(socket.socketDescriptor()),
+                                    &strip_process))
+        AllowSetForegroundWindow(strip_process);
+#endif
     socket.write(request + '\n');
     while (socket.bytesToWrite() > 0)
         if (!socket.waitForBytesWritten(left()))

@@ -33,6 +33,8 @@ public:
 
     // How long a start keeps trying the strip that holds the lock.
     static constexpr int HAND_OVER_MS = 5000;
+    // How long `--quit` waits for the strip it asked to end.
+    static constexpr int END_WAIT_MS = 5000;
     // Later starts served at once; any more are turned away until one is done.
     static constexpr int MOST_CLIENTS = 4;
     // How long a client may take to send its line.
@@ -43,6 +45,11 @@ public:
 
     // Takes the lock, or gives `request` to the strip that holds it.
     Claim claim(const QByteArray& request);
+    // After a request handed over: whether the strip let the lock go within `limit_ms`, as its
+    // last act before it ends (an installer replaces its files next).
+    bool wait_until_released(int limit_ms);
+    // Lets the lock and the socket go now, for a process that ends without its destructors.
+    void release();
     // Why single instance is off.
     const QString& problem() const { return problem_; }
     // After Claim::first: serves later starts from now on, listening again whenever the server is

@@ -520,6 +520,8 @@ void OneStripTest::step_saved_at_quit_data() {
                                          << "width" << 751.0 << false;
     QTest::newRow("Opacity step, SIGTERM, held in a bus call") << opacity << "SIGTERM"
                                                                << "opacity" << 0.99 << true;
+    QTest::newRow("Opacity step, --quit, held in a bus call") << opacity << "--quit"
+                                                              << "opacity" << 0.99 << true;
 }
 
 void OneStripTest::step_saved_at_quit() {
@@ -537,9 +539,11 @@ void OneStripTest::step_saved_at_quit() {
     QTest::qWait(500);
     QVERIFY(xdotool(QStringList{"key", "--delay", "50"} + keys));
     // At once: well within the half second after which the step would be saved anyway.
-    if (way == QLatin1String("--quit"))
+    if (way == QLatin1String("--quit")) {
         QCOMPARE(finished(start({way})), 0);
-    else
+        // It returns once the strip has ended: an installer replaces the files next.
+        QTRY_COMPARE_WITH_TIMEOUT(strip->state(), QProcess::NotRunning, 150);
+    } else
         QVERIFY(signal(strip, way == QLatin1String("SIGTERM") ? SIGTERM : SIGINT));
     QCOMPARE(finished(strip), 0);
     const QJsonObject settings = read_settings(dir->filePath(QStringLiteral("settings.json")));

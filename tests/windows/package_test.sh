@@ -13,8 +13,10 @@
 #    widens it; a second start hands over to the running strip and ends, --quit ends the strip,
 #    --version answers;
 #  - the installer, silently: the installed program starts, the Start menu entry is there, the
-#    Run key only when asked for; the uninstaller removes what the installer added and keeps the
-#    user's settings unless asked.
+#    Run key only when asked for, the installed-apps entry names its publisher, size and read-me;
+#    installing again over a running strip ends it and replaces every file, keeping settings.json
+#    and the Run key; the uninstaller, also while the strip runs, removes what the installer added
+#    and keeps the user's settings unless asked.
 #   package_test.sh <source dir> <work dir> <linux bin dir>
 set -uo pipefail
 
@@ -286,11 +288,31 @@ uninstall() {
 }
 same_files() { diff <(cd "$portable/nowstrip" && find . ! -name settings.json | sort) \
                     <(cd "$installed" && find . ! -name uninstall.exe ! -name settings.json | sort); }
+# same_content: every installed file has the packaged bytes.
+same_content() {
+  local file differ=0
+  while read -r file; do
+    cmp -s "$portable/nowstrip/$file" "$installed/$file" || { echo "   differs: $file"; differ=1; }
+  done < <(cd "$portable/nowstrip" && find . -type f ! -name settings.json)
+  [ $differ = 0 ]
+}
+# app_value <name>: a value of the installed-apps entry, as reg prints it.
+app_value() {
+  wine reg query "$uninstall_key" /v "$1" 2>/dev/null | tr -d '\r' |
+    sed -n "s/^ *$1 *REG_[A-Z_]* *//p"
+}
 
 check "installs silently" wine "$setup" /S
 check "  the program's files into %LOCALAPPDATA%\\Programs\\nowstrip" same_files
 check "  a Start menu entry" test -f "$start_menu/nowstrip.lnk"
 check "  an entry under installed apps" has_key "$uninstall_key"
+publisher=$(app_value Publisher)
+size=$(app_value EstimatedSize)
+help_link=$(app_value HelpLink)
+check "    with its publisher ($publisher)" test "$publisher" = "The nowstrip developers"
+check "    its size in KB ($size)" bash -c '[ $(($1)) -gt 1000 ]' _ "$size"
+check "    and its read-me ($help_link)" test "$help_link" = "$local_app\\Programs\\nowstrip\\README.txt"
+check "  the read-me says where settings live" grep -q 'settings.json' "$installed/README.txt"
 check "  no Run key unless asked for" lacks_value "$run_key" nowstrip
 if start_strip "$installed/nowstrip.exe" "${session[@]}"; then
   pass "the installed program starts ($start_ms ms)"
@@ -305,8 +327,32 @@ run_value=$(wine reg query "$run_key" /v nowstrip 2>/dev/null | tr -d '\r' | sed
 check "  the Run key starts the installed program ($run_value)" \
   test "$run_value" = "\"$local_app\\Programs\\nowstrip\\nowstrip.exe\""
 
+echo "== the installer over a running strip"
+# Bytes appended to a program file leave it loadable: only a real replacement takes them away.
+for file in nowstrip.exe Qt6Core.dll; do printf 'older' >>"$installed/$file"; done
+printf '{"x": 150, "y": 170}' >"$installed/settings.json"
+if start_strip "$installed/nowstrip.exe" "${session[@]}"; then
+  wait_for_words 15 Marble Harbour >/dev/null
+  check "installs silently over the running strip" wine "$setup" /S
+  check "  the strip was ended first" strip_ends
+  check "  every file is the packaged one" same_content
+  check "  settings.json is as it was" test "$(cat "$installed/settings.json")" = '{"x": 150, "y": 170}'
+  check "  the Run key is kept" test -n "$(wine reg query "$run_key" /v nowstrip 2>/dev/null)"
+  end_strip
+else
+  fail "the installed program starts"
+fi
+
 echo '{"x": 1}' >"$installed/settings.json"
-check "uninstalls silently" uninstall
+if start_strip "$installed/nowstrip.exe" "${session[@]}"; then
+  wait_for_words 15 Marble Harbour >/dev/null
+  check "uninstalls silently while the strip runs" uninstall
+  check "  the strip was ended first" strip_ends
+  end_strip
+else
+  fail "the installed program starts"
+  check "uninstalls silently" uninstall
+fi
 check "  leaves the user's settings.json, and nothing else" \
   test "$(cd "$installed" && find . -mindepth 1)" = ./settings.json
 check "  removes the Start menu entry" test ! -e "$start_menu/nowstrip.lnk"
