@@ -141,10 +141,14 @@ def runs_quietly_without_a11y(executable):
         check(program.window() is not None, f"{name}: the window is shown")
         time.sleep(2)
         code, errors = program.stop()
+        # Without a session bus no player can be reached, and the strip says so, once.
+        told = [line for line in errors.splitlines() if line.startswith("nowstrip.media: ")]
         noisy = [line for line in errors.splitlines()
-                 if "XDG_RUNTIME_DIR" not in line and line.strip()]
+                 if "XDG_RUNTIME_DIR" not in line and line.strip() and line not in told]
+        check(len(told) == (1 if name == "no session bus" else 0),
+              f"{name}: says whether players can be reached ({told})")
         check(code in (0, -15) and not noisy,
-              f"{name}: ends on request and prints nothing (exit {code}: {noisy[:5]})")
+              f"{name}: ends on request and prints nothing else (exit {code}: {noisy[:5]})")
         program.remove()
 
 
