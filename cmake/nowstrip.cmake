@@ -15,9 +15,10 @@ function(nowstrip_target_defaults target)
     target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
 endfunction()
 
-# A QtTest executable run headless under the offscreen platform.
+# A QtTest executable run headless under the offscreen platform. One without the slow label is
+# also built by the target quick_tests (tests/CMakeLists.txt).
 function(nowstrip_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     nowstrip_target_defaults(${name})
@@ -26,4 +27,10 @@ function(nowstrip_add_test name)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}"
         SKIP_RETURN_CODE 77
         TIMEOUT 300)
+    if(ARG_LABELS)
+        set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+    if(NOT "slow" IN_LIST ARG_LABELS)
+        set_property(GLOBAL APPEND PROPERTY NOWSTRIP_QUICK_TESTS ${name})
+    endif()
 endfunction()

@@ -12,7 +12,7 @@ out=${1:-build-windows}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
-scripts/setup.sh --tests
+scripts/setup.sh --windows
 qt=$(scripts/windows/build-qt.sh)
 
 # nlohmann-json is header-only: a copy on the Windows side keeps the build machine's
@@ -26,10 +26,12 @@ cp -a /usr/share/cmake/nlohmann_json "$roots/share/cmake/"
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
 build=$out/build
+# The host Qt's moc, rcc and uic, where Debian installs them.
+host_cmake=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-posix.cmake" \
   -DNOWSTRIP_WINDOWS_ROOTS="$qt;$roots" \
-  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_cmake" \
   -DNOWSTRIP_WERROR=$werror >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target nowstrip
 

@@ -40,7 +40,8 @@ cat > "$work/bus.conf" <<CONF
 CONF
 dbus-daemon --config-file="$work/bus.conf" --nofork --print-address=1 > "$work/bus.addr" 2>/dev/null & pids+=($!)
 for _ in $(seq 50); do [ -s "$work/bus.addr" ] && break; sleep 0.1; done
-export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus.addr")
+DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus.addr")
+export DBUS_SESSION_BUS_ADDRESS
 sox -n -r 44100 -c 2 --comment "TITLE=Evening Lights Over the Harbour (Extended Mix)" \
     --add-comment "ARTIST=The Quiet Arcade" "$work/track.ogg" synth 60 sine 440 vol 0.1
 mkdir -m 700 "$work/vlc" && chown 65534:65534 "$work/vlc"

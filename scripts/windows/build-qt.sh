@@ -16,7 +16,7 @@ toolchain=$root/cmake/mingw-w64-posix.cmake
 
 # The source must match the host tools exactly, so take the version of the installed Qt.
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null) ||
-  { echo "build-qt: qt6-base-dev is not installed (scripts/setup.sh --tests)" >&2; exit 1; }
+  { echo "build-qt: qt6-base-dev is not installed (scripts/setup.sh --windows)" >&2; exit 1; }
 
 options=(
   -release -shared -nomake examples -nomake tests
@@ -61,10 +61,11 @@ for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
   sed -nE 's/^deb[[:space:]]+/deb-src /p' "$f" >"$apt_dir/sources.list.d/$(basename "$f").list"
 done
 shopt -u nullglob
+sandbox_user=root
+[ "$(id -u)" = 0 ] || sandbox_user=$(id -un)
 apt_opts=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
           -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
-          -o APT::Sandbox::User=root -q)
-[ "$(id -u)" = 0 ] || apt_opts=(${apt_opts[@]/APT::Sandbox::User=root/APT::Sandbox::User=$(id -un)})
+          -o "APT::Sandbox::User=$sandbox_user" -q)
 log "fetching qt6-base $version source"
 (cd "$work" && apt-get "${apt_opts[@]}" update >/dev/null &&
    apt-get "${apt_opts[@]}" source "qt6-base=$version" >/dev/null)
@@ -75,13 +76,15 @@ for p in "$here"/qt-patches/*.patch; do
 done
 
 stage=$work/install
+# The host Qt's moc, rcc and uic, where Debian installs them.
+host_cmake=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake
 log "configuring (log: $work/build/configure.log)"
 mkdir -p "$work/build"
 cd "$work/build"
 begin=$(date +%s)
 "$src/configure" -prefix "$stage" "${options[@]}" -qt-host-path /usr -- -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DQT_HOST_PATH_CMAKE_DIR="$host_cmake" \
   -DBUILD_WITH_PCH=ON >configure.log 2>&1 || { tail -60 configure.log >&2; exit 1; }
 log "building with $(nproc) jobs"
 cmake --build . --parallel "$(nproc)" >build.log 2>&1 || { grep -B5 -A20 -m3 'error\|FAILED' build.log >&2; exit 1; }

@@ -10,11 +10,17 @@ build=$(cd "${1:?build dir}" && pwd)
 qt=$(cd "${2:?Qt folder}" && pwd)
 out=$(cd "${3:?out dir}" && pwd)
 
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+# The version and the program as the build names them (dist/windows/CMakeLists.txt).
+info=$build/windows-package.txt
+[ -f "$info" ] || { echo "package: no $info (not a MinGW build of nowstrip?)" >&2; exit 1; }
+field() { sed -n "s/^$1=//p" "$info"; }
+version=$(field version)
+program=$(field executable)
 stage=$out/nowstrip
 rm -rf "$stage"
 mkdir -p "$stage/platforms" "$stage/styles" "$stage/licenses"
-cp "$build/bin/nowstrip.exe" "$root/dist/windows/README.txt" "$stage/"
+cp "$program" "$stage/nowstrip.exe"
+cp "$root/dist/windows/README.txt" "$stage/"
 cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
 
@@ -51,7 +57,7 @@ while [ ${#queue[@]} -gt 0 ]; do
     queue+=("$stage/$name")
   done < <(imports "$file")
 done
-find "$stage" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-strip --strip-unneeded
+find "$stage" \( -name '*.exe' -o -name '*.dll' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
 
 # Licences: Qt's texts as its source ships them, and each Debian package's copyright file for
 # the runtime DLLs and the JSON library compiled in.
@@ -68,6 +74,7 @@ rm -f "$zip"
 (cd "$out" && cmake -E tar cf "$zip" --format=zip nowstrip)
 # The uninstaller removes exactly what was installed, so a user's settings and fonts stay.
 files=$out/installed-files.nsh
+# shellcheck disable=SC2016 # $INSTDIR is the installer's, not the shell's
 {
   (cd "$stage" && find . -type f | sort) | sed 's#^\./##; s#/#\\#g' | while read -r file; do
     printf 'Delete "$INSTDIR\\%s"\nIfFileExists "$INSTDIR\\%s" 0 +2\nStrCpy $R9 "$R9$\\r$\\n%s"\n' \

@@ -32,7 +32,8 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -s "$tmp/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$tmp/display")" QT_QPA_PLATFORM=xcb
+DISPLAY=":$(head -n1 "$tmp/display")"
+export DISPLAY QT_QPA_PLATFORM=xcb
 if $wm; then
   openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
   helpers+=($!)

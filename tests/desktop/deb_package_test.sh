@@ -25,7 +25,7 @@ fi
 
 tmp=$(mktemp -d)
 chmod 755 "$tmp"
-xvfb= app= installed=
+xvfb='' app='' installed=''
 cleanup() {
   set +e
   if [ -n "$app" ]; then kill "$app" 2>/dev/null; wait "$app" 2>/dev/null; fi
@@ -54,7 +54,7 @@ for f in /usr/bin/nowstrip /usr/share/applications/$app_id.desktop \
          /usr/share/icons/hicolor/scalable/apps/$app_id.svg /usr/share/metainfo/$app_id.metainfo.xml; do
   [ -f "$f" ] || fail "$f was not installed"
 done
-exec_line=$(sed -n 's/^Exec=//p' "/usr/share/applications/$app_id.desktop")
+read -ra exec_line <<<"$(sed -n 's/^Exec=//p' "/usr/share/applications/$app_id.desktop")"
 
 # --- an X server, and a user whose settings live in a fresh home
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
@@ -65,7 +65,8 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -s "$tmp/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$tmp/display")"
+DISPLAY=":$(head -n1 "$tmp/display")"
+export DISPLAY
 
 home=$tmp/home
 config=$home/.config/nowstrip
@@ -77,7 +78,7 @@ chown -R 65534:65534 "$home"
 setpriv --reuid=65534 --regid=65534 --clear-groups \
   env -i HOME="$home" PATH=/usr/bin:/bin DISPLAY="$DISPLAY" \
   XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=nowstrip-test-none \
-  $exec_line >"$tmp/app.log" 2>&1 &
+  "${exec_line[@]}" >"$tmp/app.log" 2>&1 &
 app=$!
 
 window=

@@ -24,7 +24,9 @@ source_dir=$(cd "${1:?source dir}" && pwd)
 mkdir -p "${2:?work dir}"
 work_dir=$(cd "$2" && pwd)
 linux_bin=$(cd "${3:?linux bin dir}" && pwd)
+# shellcheck source=wine_common.sh
 source "$source_dir/tests/windows/wine_common.sh"
+# shellcheck source=strip_screen.sh
 source "$source_dir/tests/windows/strip_screen.sh"
 require_tools x86_64-w64-mingw32-g++-posix wine wineboot wineserver makensis xdotool xwininfo \
   xprop import convert tesseract xlogo
@@ -78,6 +80,7 @@ if start_strip "$exe"; then
   pass "the window opens ($start_ms ms)"
   sleep 3
   check "the rows keep their first texts" wait_for_words 5 NOW PLAYING PLAY
+  # shellcheck disable=SC2016 # for the inner shell
   check "  and show no snapshot" bash -c '! grep -qE "^(Waiting|Desktop|PAUSE) " <<<"$1"' _ "$words"
   check "the right-click menu opens, Quit ends the process with 0" quit_strip PLAYING
   end_strip
@@ -150,7 +153,9 @@ if start_strip "$exe" "${session[@]}"; then
     windows_before=$(top_windows)
     press 3 "$beside_x" "$row_y"
     sleep 2
-    read_screen $(whole_screen)
+    read -ra screen <<<"$(whole_screen)"
+    read_screen "${screen[@]}"
+    # shellcheck disable=SC2016 # for the inner shell
     check "  a right-click there opens no menu" \
       bash -c '! grep -qE "^(Layout|Quit) " <<<"$1"' _ "$words"
     check "  and no window" test "$(top_windows)" = "$windows_before"
@@ -199,10 +204,12 @@ echo "== from the zip, one strip per settings file"
 # output.
 version=$(timeout 30 wine "$exe" --version 2>/dev/null | tr -d '\r')
 version_rc=$?
+# shellcheck disable=SC2016 # for the inner shell
 check "--version prints the version and exits with 0 (exit $version_rc, printed: $version)" \
   bash -c '[ "$1" = 0 ] && grep -qE "^nowstrip [0-9]+[.][0-9]+" <<<"$2"' _ "$version_rc" "$version"
 wrong=$(timeout 30 wine "$exe" --bogus 2>&1 >/dev/null | tr -d '\r')
 wrong_rc=$?
+# shellcheck disable=SC2016 # for the inner shell
 check "an unknown option is refused on standard error with exit code 2 (exit $wrong_rc, said: $wrong)" \
   bash -c '[ "$1" = 2 ] && grep -q "unknown option: --bogus" <<<"$2"' _ "$wrong_rc" "$wrong"
 # second_start: nowstrip.exe started again ends with 0 within 20 s (sets second_ms).
@@ -310,7 +317,8 @@ publisher=$(app_value Publisher)
 size=$(app_value EstimatedSize)
 help_link=$(app_value HelpLink)
 check "    with its publisher ($publisher)" test "$publisher" = "The nowstrip developers"
-check "    its size in KB ($size)" bash -c '[ $(($1)) -gt 1000 ]' _ "$size"
+size_kb=$(( ${size:-0} ))
+check "    its size in KB ($size_kb)" test "$size_kb" -gt 1000
 check "    and its read-me ($help_link)" test "$help_link" = "$local_app\\Programs\\nowstrip\\README.txt"
 check "  the read-me says where settings live" grep -q 'settings.json' "$installed/README.txt"
 check "  no Run key unless asked for" lacks_value "$run_key" nowstrip

@@ -11,6 +11,7 @@ work_dir=${2:?work dir}
 mkdir -p "$work_dir"
 work_dir=$(cd "$work_dir" && pwd)
 
+# shellcheck source=wine_common.sh
 source "$source_dir/tests/windows/wine_common.sh"
 require_tools x86_64-w64-mingw32-g++-posix wine wineboot wineserver
 

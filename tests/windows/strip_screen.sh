@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the Wine tests and benchmarks of the Windows program (sourced): start the strip, find
 # its window, read what it draws off the X screen, and press on it as a user would. Needs DISPLAY,
 # a Wine prefix (wine_common.sh) and $tmp, a folder for screenshots and logs.
@@ -9,12 +10,14 @@ start_strip() {
   local exe=$1 begin
   shift
   begin=$(date +%s%N)
+  # shellcheck disable=SC2154 # tmp is the sourcing script's
   env "$@" wine "$exe" >"$tmp/strip.log" 2>&1 &
   strip_pid=$!
   window=""
   for _ in $(seq 600); do
     window=$(xdotool search --onlyvisible --name '^nowstrip$' 2>/dev/null | head -1)
     if [ -n "$window" ]; then
+      # shellcheck disable=SC2034 # for the sourcing script
       start_ms=$(( ($(date +%s%N) - begin) / 1000000 ))
       return 0
     fi
@@ -31,6 +34,7 @@ start_strip() {
 # hands the keyboard to anyone.
 hold_keyboard() {
   xlogo -geometry 100x100+1170+910 >/dev/null 2>&1 &
+  # shellcheck disable=SC2034 # for the sourcing script
   holder_pid=$!
   holder=""
   for _ in $(seq 100); do
@@ -130,9 +134,10 @@ press() {
 
 # press_word <button> <word>: presses on the word's ink.
 press_word() {
-  local point
+  local point x y
   point=$(ink "$2") || { echo "   no ink for $2"; return 1; }
-  press "$1" $point
+  read -r x y <<<"$point"
+  press "$1" "$x" "$y"
 }
 
 # drag_at <x> <y> <dx> <dy>: drags with the left button from x, y by dx, dy in six steps.
@@ -151,9 +156,10 @@ drag_at() {
 
 # drag_word <word> <dx> <dy>: drags from the word's ink by dx, dy.
 drag_word() {
-  local point
+  local point x y
   point=$(ink "$1") || { echo "   no ink for $1"; return 1; }
-  drag_at $point "$2" "$3"
+  read -r x y <<<"$point"
+  drag_at "$x" "$y" "$2" "$3"
 }
 
 # whole_screen: the root window's area as "0 0 <width> <height>", for read_screen and
@@ -164,9 +170,11 @@ whole_screen() {
 
 # open_menu <word>: right-click on the word; the menu's entries must be read on screen.
 open_menu() {
+  local screen
   wait_for_words 10 "$1" || return 1
   press_word 3 "$1" || return 1
-  wait_for_words 10 Layout Quit -- $(whole_screen)
+  read -ra screen <<<"$(whole_screen)"
+  wait_for_words 10 Layout Quit -- "${screen[@]}"
 }
 
 # end_strip: ends a strip still running (after a failed check) and waits for its window to go.

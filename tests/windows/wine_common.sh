@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the Wine tests (sourced): tools, a throw-away Wine prefix, the test provider.
 
 # require_tools <tool>...: exit 77 (skipped) when one is missing, unless CI=true, where that fails.
