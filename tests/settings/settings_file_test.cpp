@@ -1,4 +1,5 @@
 #include "category_log.h"
+#include "file_bytes.h"
 #include "json_text.h"
 #include "read_only_folder.h"
 #include "settings_file.h"
@@ -27,20 +28,10 @@
 
 using nowstrip::SettingsRecord;
 
+using nowstrip::testing::read_all;
+using nowstrip::testing::write_all;
+
 namespace {
-
-QByteArray read_all(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void write_all(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 QString written_form(const SettingsRecord& record) {
     return QString::fromStdString(nowstrip::to_json_text(record));
@@ -280,7 +271,7 @@ void TestSettingsFile::load() {
     QFETCH(bool, unusable);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("settings.json"));
-    write_all(path, file);
+    QVERIFY(write_all(path, file));
     nowstrip::testing::CategoryLog log("nowstrip.settings");
     const auto loaded = nowstrip::read_settings_file(path);
     QCOMPARE(written_form(loaded.record), record);
@@ -346,7 +337,7 @@ void TestSettingsFile::unusable_file_is_kept_as_backup() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("settings.json"));
     const QByteArray broken("{\"x\": 300, oops");
-    write_all(path, broken);
+    QVERIFY(write_all(path, broken));
     auto loaded = nowstrip::read_settings_file(path);
     QVERIFY(loaded.file_unusable);
 
@@ -479,7 +470,7 @@ void TestSettingsFile::failed_write_says_why() {
         if (!ReadOnlyFolder::enter_private_mounts())
             QSKIP("mounts are not allowed here");
         const QString source = elsewhere.filePath(QStringLiteral("settings.json"));
-        write_all(source, before_bytes);
+        QVERIFY(write_all(source, before_bytes));
         bound = std::make_unique<BoundOver>(source, path);
         QVERIFY(bound->ok());
     }
@@ -527,12 +518,12 @@ void TestSettingsFile::unusable_file_is_never_lost() {
     }
     // Two pages of a broken file, and an older backup of one.
     const QByteArray broken = "{\"x\": 300, oops" + QByteArray(6000, ' ');
-    write_all(path, broken);
+    QVERIFY(write_all(path, broken));
     const QByteArray older("{\"older\": ");
     if (condition == QLatin1String("folder"))
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("settings.json.bak")));
     else
-        write_all(backup, older);
+        QVERIFY(write_all(backup, older));
     if (disk)
         QVERIFY(disk->fill(QStringLiteral("filler")));
 

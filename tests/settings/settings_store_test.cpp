@@ -1,4 +1,5 @@
 #include "category_log.h"
+#include "file_bytes.h"
 #include "json_text.h"
 #include "settings_store.h"
 
@@ -11,17 +12,10 @@ using nowstrip::SettingsRecord;
 using nowstrip::SettingsStore;
 using nowstrip::testing::CategoryLog;
 
+using nowstrip::testing::read_all;
+using nowstrip::testing::write_all;
+
 namespace {
-
-QByteArray read_all(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool write_all(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // A folder holding a settings file with `text`, or none when it is empty.
 struct Folder {

@@ -1,4 +1,5 @@
 #include "category_log.h"
+#include "file_bytes.h"
 #include "settings_writer.h"
 
 #include <QDir>
@@ -11,19 +12,10 @@
 using nowstrip::SettingsWriter;
 using nowstrip::testing::CategoryLog;
 
-namespace {
+using nowstrip::testing::read_all;
+using nowstrip::testing::write_all;
 
-QByteArray read_all(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool write_all(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-} // namespace
+namespace {} // namespace
 
 class TestSettingsWriter : public QObject {
     Q_OBJECT
