@@ -11,11 +11,8 @@
 
 using nowstrip::SettingsWriter;
 using nowstrip::testing::CategoryLog;
-
 using nowstrip::testing::read_all;
 using nowstrip::testing::write_all;
-
-namespace {} // namespace
 
 class TestSettingsWriter : public QObject {
     Q_OBJECT
