@@ -56,13 +56,11 @@ Function ${UN}end_running_strip
   ExecWait '"$INSTDIR\nowstrip.exe" --quit'
   StrCpy $1 0
   try:
-    ; a process lets go of its files a moment after its lock
+    ; A process lets go of its files a moment after its lock. Only the program's own file tells
+    ; that a strip still runs: a library held by another program (a scanner, a viewer) is no
+    ; strip to wait for or to ask about, and the copying or removing that follows names it.
     ClearErrors
     FileOpen $2 "$INSTDIR\nowstrip.exe" a
-    IfErrors busy
-    FileClose $2
-    IfFileExists "$INSTDIR\Qt6Core.dll" 0 done
-    FileOpen $2 "$INSTDIR\Qt6Core.dll" a
     IfErrors busy
     FileClose $2
     Goto done

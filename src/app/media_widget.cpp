@@ -433,7 +433,7 @@ void MediaWidget::follow_tray_setting() {
         tray_check = nullptr;
         if (tray || !optional_flag(settings(), TRAY_ICON_KEY))
             return;
-        tray_missing = !SessionBusCheck::safe(answer) || !QSystemTrayIcon::isSystemTrayAvailable();
+        tray_missing = !SessionBusCheck::safe(answer) || !system_tray_available();
         if (!tray_missing)
             tray =
                 std::make_unique<TrayIcon>(static_cast<CustomiseTarget&>(*this), tray_icon_image());

@@ -1,0 +1,225 @@
+#!/usr/bin/env bash
+# What a Windows user meets next, under Wine on the caller's X server (run it under
+# tests/app/with_xvfb.sh). Builds the packages (scripts/build-windows.sh), then in a fresh Wine
+# prefix:
+#  - a second start while another window has the keyboard: a key typed next reaches the strip;
+#  - Tray Icon turned on where the system has no notification area: the menu entry says so;
+#  - an upgrade through the installer's pages (Enter on each) over a running strip: the strip is
+#    ended, every file replaced, settings.json kept;
+#  - a file held open by another program: a silent install fails with a non-zero exit code, and
+#    the uninstaller names the file it could not remove.
+#   user_test.sh <source dir> <work dir>
+set -uo pipefail
+
+source_dir=$(cd "${1:?source dir}" && pwd)
+mkdir -p "${2:?work dir}"
+work_dir=$(cd "$2" && pwd)
+# shellcheck source=wine_common.sh
+source "$source_dir/tests/windows/wine_common.sh"
+# shellcheck source=strip_screen.sh
+source "$source_dir/tests/windows/strip_screen.sh"
+require_tools x86_64-w64-mingw32-g++-posix wine wineboot wineserver makensis xdotool xwininfo \
+  import convert tesseract xlogo
+[ -n "${DISPLAY:-}" ] || { echo "no X display (run it under tests/app/with_xvfb.sh)"; exit 1; }
+# For the Linux Qt only; the Windows one would look for a plugin named so.
+unset QT_QPA_PLATFORM
+
+echo "== building the Windows packages (the first build of the Windows Qt takes about 40 minutes)"
+begin=$(date +%s)
+"$source_dir/scripts/build-windows.sh" "$work_dir/windows" >"$work_dir/build-windows.log" 2>&1 ||
+  { tail -40 "$work_dir/build-windows.log"; exit 1; }
+echo "   took $(( $(date +%s) - begin )) s"
+zip=$(ls "$work_dir"/windows/nowstrip-*-windows-x64.zip)
+setup=$(ls "$work_dir"/windows/nowstrip-*-setup.exe)
+build_provider "$source_dir" "$work_dir/cross-build" || exit 1
+bin=$work_dir/cross-build/bin
+
+echo "== creating a Wine prefix"
+new_prefix
+tmp=$prefix/test
+mkdir -p "$tmp"
+register_provider "$bin/nowstrip_test_provider.dll"
+log=$tmp/commands.log
+session=(NOWSTRIP_FAKE_LOG="$(win_path "$log")"
+         NOWSTRIP_FAKE_SESSIONS='Player.exe,4,Quiet Lanterns,Marble Harbour')
+
+failures=0
+pass() { echo "ok   $1"; }
+fail() {
+  echo "FAIL $1"
+  failures=$((failures + 1))
+}
+check() { # check <name> <command...>
+  local name=$1
+  shift
+  if "$@"; then pass "$name"; else fail "$name"; fi
+}
+
+portable=$prefix/drive_c/portable
+mkdir -p "$portable"
+(cd "$portable" && cmake -E tar xf "$zip") || { echo "FAIL: unpacking $zip"; exit 1; }
+exe=$portable/nowstrip/nowstrip.exe
+settings=$portable/nowstrip/settings.json
+
+# logged <line>: the session's command log reads exactly that within 5 s.
+logged() {
+  for _ in $(seq 50); do
+    [ "$(tr -d '\r' <"$log" 2>/dev/null)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  echo "   the session was sent: $(tr -d '\r' <"$log" 2>/dev/null | tr '\n' ' ')"
+  return 1
+}
+
+# x_focus_is <window>: the X focus is on that window within 5 s.
+x_focus_is() {
+  local focus
+  for _ in $(seq 50); do
+    focus=$(xdotool getwindowfocus 2>/dev/null)
+    [ "$focus" = "$1" ] && return 0
+    sleep 0.1
+  done
+  echo "   the X focus is on $focus"
+  return 1
+}
+
+echo "== a second start gives the running strip the keyboard"
+printf '{\n    "x": 140,\n    "y": 160,\n    "width": 1000,\n    "scale": 1.5\n}\n' >"$settings"
+hold_keyboard || echo "   the keyboard could not be given to another window"
+if start_strip "$exe" "${session[@]}"; then
+  wait_for_words 15 Marble Harbour >/dev/null
+  check "while the strip runs, the other window keeps the keyboard" x_focus_is "$holder"
+  check "a second start ends with 0" timeout 20 wine "$exe"
+  check "  the strip has the keyboard" x_focus_is "$window"
+  rm -f "$log"
+  # The keyboard lands on the first button, PREV; Space presses it.
+  xdotool key space
+  check "  Space typed next presses PREV on the strip" logged "previous Player.exe"
+  check "--quit ends the strip" timeout 20 wine "$exe" --quit
+  end_strip
+else
+  fail "the window opens"
+fi
+kill "$holder_pid" 2>/dev/null
+wait "$holder_pid" 2>/dev/null
+
+echo "== Tray Icon where the system has no notification area"
+printf '{\n    "x": 140,\n    "y": 160,\n    "width": 1000,\n    "scale": 1.5,\n    "tray_icon": true\n}\n' \
+  >"$settings"
+if start_strip "$exe" "${session[@]}"; then
+  read -ra screen <<<"$(whole_screen)"
+  if open_menu Harbour; then
+    press_word 1 Appearance
+    # "Tray Icon (no tray on this desktop)"
+    check "the menu's entry says that there is no tray" \
+      wait_for_words 10 Tray Icon desktop -- "${screen[@]}"
+    xdotool key Escape
+    sleep 0.3
+    xdotool key Escape
+  else
+    fail "the menu opens"
+  fi
+  check "--quit ends the strip" timeout 20 wine "$exe" --quit
+  end_strip
+else
+  fail "the window opens"
+fi
+
+local_app=$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')
+installed=$(winepath -u "$local_app\\Programs\\nowstrip" 2>/dev/null)
+# same_content: every installed file has the packaged bytes.
+same_content() {
+  local file differ=0
+  while read -r file; do
+    cmp -s "$portable/nowstrip/$file" "$installed/$file" || { echo "   differs: $file"; differ=1; }
+  done < <(cd "$portable/nowstrip" && find . -type f ! -name settings.json)
+  [ $differ = 0 ]
+}
+# wait_gone <pid> <seconds>: the process has ended within that time (sets gone_rc).
+wait_gone() {
+  for _ in $(seq $(($2 * 10))); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$1" 2>/dev/null && { echo "   still running after $2 s"; return 1; }
+  wait "$1"
+  gone_rc=$?
+  return 0
+}
+# page <window name> <seconds> <word>...: waits until the words are read in that window, then
+# presses Enter in it, as a user goes through an installer's pages.
+page() {
+  local name=$1 seconds=$2 id=""
+  shift 2
+  for _ in $(seq $((seconds * 10))); do
+    id=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | tail -1)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  [ -n "$id" ] || { echo "   no window named $name"; return 1; }
+  local info x y w h
+  info=$(xwininfo -id "$id")
+  x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+  y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+  w=$(sed -n 's/.*Width: *//p' <<<"$info")
+  h=$(sed -n 's/.*Height: *//p' <<<"$info")
+  wait_for_words "$seconds" "$@" -- "$x" "$y" "$w" "$h" || return 1
+  timeout 10 xdotool windowfocus --sync "$id"
+  sleep 0.3
+  xdotool key Return
+}
+
+echo "== an upgrade through the installer's pages over a running strip"
+check "installs silently" wine "$setup" /S
+# Bytes appended to a program file leave it loadable: only a real replacement takes them away.
+for file in nowstrip.exe Qt6Core.dll; do printf 'older' >>"$installed/$file"; done
+printf '{"x": 150, "y": 170}' >"$installed/settings.json"
+if start_strip "$installed/nowstrip.exe" "${session[@]}"; then
+  wait_for_words 15 Marble Harbour >/dev/null
+  wine "$setup" >"$tmp/setup.log" 2>&1 &
+  setup_pid=$!
+  check "the welcome page, Enter" page "nowstrip Setup" 30 Welcome
+  check "the components page, Enter" page "nowstrip Setup" 10 Components
+  check "the folder page, Enter installs" page "nowstrip Setup" 10 Location
+  check "the finish page, Enter" page "nowstrip Setup" 30 Completing
+  check "the installer ends" wait_gone "$setup_pid" 20
+  check "  with 0 (exit $gone_rc)" test "${gone_rc:-}" = 0
+  check "  the running strip was ended first" wait_gone "$strip_pid" 5
+  strip_pid=""
+  check "  every file is the packaged one" same_content
+  check "  settings.json is as it was" test "$(cat "$installed/settings.json")" = '{"x": 150, "y": 170}'
+  # The finish page starts the new strip ("Run nowstrip" is ticked).
+  timeout 20 wine "$installed/nowstrip.exe" --quit >/dev/null 2>&1
+  end_strip
+else
+  fail "the installed program starts"
+fi
+
+echo "== a file held open by another program"
+release=$tmp/release
+rm -f "$release"
+wine "$bin/nowstrip_hold_file.exe" "$(win_path "$installed/Qt6Core.dll")" "$(win_path "$release")" \
+  >"$tmp/hold.log" 2>&1 &
+hold_pid=$!
+for _ in $(seq 100); do grep -q held "$tmp/hold.log" && break; sleep 0.1; done
+check "another program holds Qt6Core.dll" grep -q held "$tmp/hold.log"
+wine "$setup" /S
+setup_rc=$?
+check "a silent install fails with a non-zero exit code (exit $setup_rc)" test "$setup_rc" != 0
+wine "$installed/uninstall.exe" >"$tmp/uninstall.log" 2>&1
+check "the uninstaller's components page, Enter" page "nowstrip Uninstall" 30 Components
+read -ra screen <<<"$(whole_screen)"
+check "the uninstaller names the file it could not remove" \
+  wait_for_words 30 removed Qt6Coredll -- "${screen[@]}"
+xdotool key Return
+check "  the uninstaller's last page, Enter" page "nowstrip Uninstall" 30 Completed
+touch "$release"
+wait "$hold_pid" 2>/dev/null
+check "  Qt6Core.dll is what is left" \
+  test "$(cd "$installed" 2>/dev/null && find . -mindepth 1 ! -name settings.json)" = ./Qt6Core.dll
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all checks passed"
