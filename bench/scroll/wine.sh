@@ -4,8 +4,9 @@
 # frameless translucent Qt window of run.sh, cross-built against the same Windows Qt, one after
 # the other in one Wine prefix on one Xvfb with openbox and xcompmgr. Each runs alone for SECONDS;
 # read from /proc: its own process, the prefix's wineserver and the X side (Xvfb, xcompmgr).
-# The ratio is strip / plain, program and wineserver together.
-#   bench/scroll/wine.sh [-s SECONDS] [WINDOWS_OUT_DIR]
+# The ratio is strip / plain, program and wineserver together. The zips of other builds (an
+# older one) can be measured in the same run.
+#   bench/scroll/wine.sh [-s SECONDS] [WINDOWS_OUT_DIR [OTHER_ZIP...]]
 # WINDOWS_OUT_DIR (default build-windows) is where scripts/build-windows.sh builds the packages.
 # Not -e: the shared helpers test for absent windows.
 set -uo pipefail
@@ -13,6 +14,9 @@ seconds=30
 [ "${1:-}" = -s ] && { seconds=$2; shift 2; }
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${1:-$root/build-windows}
+shift || true
+others=()
+for other in "$@"; do others+=("$(realpath "$other")"); done
 
 "$root/scripts/build-windows.sh" "$out" >/dev/null || exit 1
 out=$(cd "$out" && pwd)
@@ -75,21 +79,26 @@ measure() {
   sleep "$seconds"
   a1=$(ticks "$pid"); s1=$(ticks "$server"); x1=$(ticks $xvfb $compositor)
   cost=$((a1 - a0 + s1 - s0))
-  printf '%-8s %10s %12s %10s %15s\n' "$name" "$(percent $((a1 - a0)) "$seconds")" \
+  printf '%-30s %10s %12s %10s %15s\n' "$name" "$(percent $((a1 - a0)) "$seconds")" \
     "$(percent $((s1 - s0)) "$seconds")" "$(percent $cost "$seconds")" \
     "$(percent $((x1 - x0)) "$seconds")"
 }
 
-printf '%-8s %10s %12s %10s %15s   (%d s each, %% of one core)\n' program program% \
+printf '%-30s %10s %12s %10s %15s   (%d s each, %% of one core)\n' program program% \
   wineserver% total% xvfb+xcompmgr% "$seconds"
-start_strip "$app/nowstrip/nowstrip.exe" \
-  NOWSTRIP_FAKE_SESSIONS="Player.exe,4,$LONG_TITLE,$LONG_ARTIST" || exit 1
-measure strip "$strip_pid"
-strip=$cost
-end_strip
 wine "$app/nowstrip/scroll_plain_window.exe" "$LONG_TITLE" >"$work/plain.log" 2>&1 &
 plain_pid=$!
 measure plain $plain_pid
 plain=$cost
 kill $plain_pid 2>/dev/null; wait $plain_pid 2>/dev/null
-awk -v s="$strip" -v p="$plain" 'BEGIN { printf "strip / plain = %.2f\n", p ? s / p : 0 }'
+n=0
+for zip in "$zip" "${others[@]}"; do
+  n=$((n + 1))
+  mkdir -p "$app/$n"
+  (cd "$app/$n" && cmake -E tar xf "$zip")
+  start_strip "$app/$n/nowstrip/nowstrip.exe" \
+    NOWSTRIP_FAKE_SESSIONS="Player.exe,4,$LONG_TITLE,$LONG_ARTIST" || exit 1
+  measure "$(basename "$(dirname "$zip")")/$(basename "$zip" .zip)" "$strip_pid"
+  end_strip
+  awk -v s="$cost" -v p="$plain" 'BEGIN { printf "%30s %10.2f\n", "strip / plain", p ? s / p : 0 }'
+done
