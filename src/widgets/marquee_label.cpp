@@ -15,11 +15,6 @@ namespace nowstrip {
 
 MarqueeLabel::MarqueeLabel(bool bold)
     : QLabel() {
-    timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, &MarqueeLabel::scroll);
-    timer->setInterval(TICK_MS);
-    // a coarse timer may fire 5 % early or late: scrolling would stutter and holds end early
-    timer->setTimerType(Qt::PreciseTimer);
     is_bold = bold;
 
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
@@ -27,11 +22,26 @@ MarqueeLabel::MarqueeLabel(bool bold)
 }
 
 bool MarqueeLabel::scrolling() const {
-    return timer->isActive();
+    return static_cast<bool>(clock);
+}
+
+void MarqueeLabel::start_clock() {
+    if (clock)
+        return;
+    ScrollClock& shared = ScrollClock::shared();
+    clock = connect(&shared, &ScrollClock::ticked, this, &MarqueeLabel::scroll);
+    shared.join();
+    ++clock_starts;
+}
+
+void MarqueeLabel::stop_clock() {
+    disconnect(clock);
+    clock = {};
 }
 
 void MarqueeLabel::update_color(const QString& color_hex) {
     current_color = color_hex;
+    pen_color = QColor(color_hex);
     update();
 }
 
@@ -66,7 +76,8 @@ void MarqueeLabel::set_content(const QString& raw_text, const QString& font_fami
         setAccessibleName(full_text);
         offset = 0;
         waiting = true;
-        // Never cancelled: a hold ends when the earliest pending one-shot expires.
+        // Never cancelled: a hold ends when the earliest pending one-shot expires. Precise: a
+        // coarse timer may fire 5 % early.
         QTimer::singleShot(HOLD_MS, Qt::PreciseTimer, this, [this] { waiting = false; });
     }
     check_overflow();
@@ -85,10 +96,9 @@ const TextRun& MarqueeLabel::measured() {
 void MarqueeLabel::check_overflow() {
     text_width = measured().width();
     if (text_width > width()) {
-        if (!timer->isActive())
-            timer->start();
+        start_clock();
     } else {
-        timer->stop();
+        stop_clock();
         offset = 0;
     }
 }
@@ -107,7 +117,7 @@ void MarqueeLabel::paintEvent(QPaintEvent*) {
     const bool scrolling = text_width > width();
     ShadowStrip::Look look;
     look.run = run;
-    look.color = QColor(current_color);
+    look.color = pen_color;
     look.shadow_color = QColor(0, 0, 0, SHADOW_ALPHA);
     look.blur_radius = SHADOW_BLUR;
     look.height = height();

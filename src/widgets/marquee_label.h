@@ -1,12 +1,12 @@
 #pragma once
 
+#include "scroll_clock.h"
 #include "shadow_strip.h"
 
+#include <QColor>
 #include <QLabel>
 
 #include <memory>
-
-class QTimer;
 
 namespace nowstrip {
 
@@ -16,11 +16,12 @@ class TextRun;
 // endless loop: the text, a gap, and a second copy behind it. After every change of text it holds
 // still for a while first. A right-to-left text scrolls the other way, right. Its drop shadow is
 // rendered once per look and cached with the text, since blurring on every scroll tick costs a
-// large share of a core.
+// large share of a core. Every row steps on the one shared scroll clock, so that rows moving
+// together are drawn in one frame.
 class MarqueeLabel : public QLabel {
     Q_OBJECT
 public:
-    static constexpr int TICK_MS = 20;
+    static constexpr int TICK_MS = ScrollClock::TICK_MS;
     static constexpr int HOLD_MS = 2000;
     static constexpr int GAP = 80;
     static constexpr int EXTRA_HEIGHT = 10;
@@ -54,6 +55,8 @@ private:
     friend struct MarqueeProbe;
 
     void scroll();
+    void start_clock();
+    void stop_clock();
     // The measured text, remeasured only when the text or the font has changed.
     const TextRun& measured();
     // Where the first copy's left end is drawn while scrolling.
@@ -61,11 +64,13 @@ private:
 
     QString full_text = QStringLiteral("...");
     int offset = 0; // scroll position, 0 or negative: x of the first copy of a left-to-right text
-    QTimer* timer = nullptr;
+    QMetaObject::Connection clock; // to the shared scroll clock, while scrolling
+    int clock_starts = 0;
     bool is_bold = false;
     int text_width = 0;
     bool waiting = false; // holding still after a change of text
     QString current_color = QStringLiteral("#ffffff");
+    QColor pen_color = Qt::white; // current_color read once, not on every frame
     // The last text handed in and its shown form, so that a repeated snapshot costs a comparison.
     QString last_raw;
     QString last_shown;

@@ -1,5 +1,6 @@
 #include "marquee_label.h"
 #include "marquee_test_support.h"
+#include "scroll_clock.h"
 
 #include <QAccessible>
 #include <QElapsedTimer>
@@ -53,6 +54,7 @@ private Q_SLOTS:
     void cycle_has_width_plus_81_positions();
     void widening_until_fit_stops_at_once();
     void narrowing_until_overflow_scrolls_without_hold();
+    void clock_rests_once_nothing_scrolls();
     void line_breaks_show_as_spaces_data();
     void line_breaks_show_as_spaces();
     void every_script_gets_glyphs_data();
@@ -263,6 +265,25 @@ void MarqueeLabelTest::narrowing_until_overflow_scrolls_without_hold() {
     QVERIFY(!label.holding());
     tick(label);
     QCOMPARE(label.scroll_offset(), -1);
+}
+
+void MarqueeLabelTest::clock_rests_once_nothing_scrolls() {
+    // A clock left running would wake the program 50 times a second for a title that fits.
+    const nowstrip::ScrollClock& clock = nowstrip::ScrollClock::shared();
+    const int rest_within = 5 * MarqueeLabel::TICK_MS;
+    {
+        MarqueeLabel label(true);
+        start_scrolling(label, 0);
+        QVERIFY(clock.running());
+        label.resize(label.shown_width(), label.height());
+        QTRY_VERIFY_WITH_TIMEOUT(!clock.running(), rest_within);
+
+        label.resize(ROW_WIDTH, label.height());
+        QVERIFY(label.scrolling());
+        QVERIFY(clock.running());
+    }
+    // gone while scrolling
+    QTRY_VERIFY_WITH_TIMEOUT(!clock.running(), rest_within);
 }
 
 void MarqueeLabelTest::line_breaks_show_as_spaces_data() {

@@ -74,6 +74,7 @@ private Q_SLOTS:
     void cycle_ends_where_it_starts();
     void cached_images_follow_the_look();
     void only_a_moving_row_repaints();
+    void rows_moving_together_share_frames();
     void megabyte_title_keeps_the_cache_bounded();
 };
 
@@ -252,6 +253,41 @@ void MarqueeLookTest::only_a_moving_row_repaints() {
     QCoreApplication::processEvents();
     QCOMPARE(scroll_paints.paints, 1);
     QCOMPARE(fit_paints.paints, 0);
+}
+
+void MarqueeLookTest::rows_moving_together_share_frames() {
+    // The strip's two rows in a translucent window, the second set half a tick after the first:
+    // every frame of the window costs a redraw and a hand-over to the window system, so both
+    // rows must take each step in the same frame.
+    QWidget window;
+    window.setAttribute(Qt::WA_TranslucentBackground);
+    auto* artist = new MarqueeLabel(false);
+    auto* title = new MarqueeLabel(true);
+    artist->setParent(&window);
+    title->setParent(&window);
+    artist->setGeometry(0, 0, ROW_WIDTH, 40);
+    title->setGeometry(0, 40, ROW_WIDTH, 60);
+    window.resize(ROW_WIDTH, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    artist->set_content(TITLE, FAMILY, 24);
+    nowstrip::MarqueeProbe::end_hold(*artist);
+    QTest::qWait(MarqueeLabel::TICK_MS / 2);
+    title->set_content(TITLE, FAMILY, 36);
+    nowstrip::MarqueeProbe::end_hold(*title);
+    QTest::qWait(5 * MarqueeLabel::TICK_MS);
+
+    PaintCounter frames(&window);
+    const int artist_from = artist->scroll_offset();
+    const int title_from = title->scroll_offset();
+    QTest::qWait(50 * MarqueeLabel::TICK_MS);
+    const int steps = artist_from - artist->scroll_offset();
+    // far from the end of a cycle, where the offset starts over
+    QVERIFY(steps > 10 && steps < title->shown_width() / 2);
+    // one frame per step, give or take the one in flight at either end
+    QVERIFY2(frames.paints <= steps + 2,
+             qPrintable(QStringLiteral("%1 frames for %2 steps").arg(frames.paints).arg(steps)));
+    QCOMPARE(title_from - title->scroll_offset(), steps);
 }
 
 void MarqueeLookTest::megabyte_title_keeps_the_cache_bounded() {
