@@ -178,14 +178,19 @@ public:
         if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
             return false;
         const auto* key = static_cast<const xcb_key_press_event_t*>(message);
+        if (key->event != root || key->detail != keycode)
+            return false;
+        // The modifiers may be let go first: a release ends the press whatever they are.
+        if (kind == XCB_KEY_RELEASE) {
+            const bool ours = held;
+            held = false;
+            return ours;
+        }
         constexpr uint16_t ALL_MODIFIERS = 0xff;
-        if (key->event != root || key->detail != keycode ||
-            (key->state & ALL_MODIFIERS & ~locks) != wanted)
+        if ((key->state & ALL_MODIFIERS & ~locks) != wanted)
             return false;
         // A key held down repeats its press: one toggle per press.
-        if (kind == XCB_KEY_RELEASE) {
-            held = false;
-        } else if (!held) {
+        if (!held) {
             held = true;
             pressed();
         }

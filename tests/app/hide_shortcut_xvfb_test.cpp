@@ -292,11 +292,11 @@ void HideShortcutTest::shortcut_hides_and_shows_data() {
     QTest::addColumn<QString>("shortcut");
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("lock");
-    QTest::newRow("function key") << "Ctrl+Alt+F9"
-                                  << "ctrl+alt+F9"
+    QTest::newRow("function key") << "Ctrl+Shift+F9"
+                                  << "ctrl+shift+F9"
                                   << "";
-    QTest::newRow("with Num Lock on") << "Ctrl+Alt+F9"
-                                      << "ctrl+alt+F9"
+    QTest::newRow("with Num Lock on") << "Ctrl+Shift+F9"
+                                      << "ctrl+shift+F9"
                                       << "Num_Lock";
     QTest::newRow("letter with Caps Lock on") << "Ctrl+Shift+K"
                                               << "ctrl+shift+k"
@@ -331,7 +331,7 @@ void HideShortcutTest::shortcut_hides_and_shows() {
 
 void HideShortcutTest::shortcut_outweighs_hide_rules_for_a_while() {
     Program strip(
-        R"({"x": 100, "y": 100, "hide_over_fullscreen": true, "shortcut": "Ctrl+Alt+F9"})");
+        R"({"x": 100, "y": 100, "hide_over_fullscreen": true, "shortcut": "Ctrl+Shift+F9"})");
     QVERIFY(strip.start());
     QTRY_VERIFY(mapped(strip.window));
     Cover cover;
@@ -342,20 +342,21 @@ void HideShortcutTest::shortcut_outweighs_hide_rules_for_a_while() {
     cover.showFullScreen();
     QTRY_VERIFY_WITH_TIMEOUT(!mapped(strip.window), 2000);
 
-    QVERIFY(press(QStringLiteral("ctrl+alt+F9")));
+    QElapsedTimer since_press;
+    since_press.start();
+    QVERIFY(press(QStringLiteral("ctrl+shift+F9")));
     QTRY_VERIFY_WITH_TIMEOUT(mapped(strip.window), 1000);
-    QElapsedTimer shown;
-    shown.start();
     // Still over the full-screen window for the five seconds, then out of its way again.
-    while (mapped(strip.window) && shown.elapsed() < 8000)
-        QTest::qWait(50);
-    QVERIFY2(shown.elapsed() >= 5000 && shown.elapsed() < 6500,
-             qPrintable(QStringLiteral("shown for %1 ms").arg(shown.elapsed())));
+    while (mapped(strip.window) && since_press.elapsed() < 8000)
+        QTest::qWait(20);
+    QVERIFY2(since_press.elapsed() >= 5000 && since_press.elapsed() < 6500,
+             qPrintable(
+                 QStringLiteral("hidden again %1 ms after the press").arg(since_press.elapsed())));
 
     // Shown again, and hidden by the next press at once.
-    QVERIFY(press(QStringLiteral("ctrl+alt+F9")));
+    QVERIFY(press(QStringLiteral("ctrl+shift+F9")));
     QTRY_VERIFY_WITH_TIMEOUT(mapped(strip.window), 1000);
-    QVERIFY(press(QStringLiteral("ctrl+alt+F9")));
+    QVERIFY(press(QStringLiteral("ctrl+shift+F9")));
     QTRY_VERIFY_WITH_TIMEOUT(!mapped(strip.window), 1000);
 }
 
@@ -369,13 +370,13 @@ void HideShortcutTest::shortcut_held_elsewhere_is_refused() {
     QFETCH(bool, held);
     std::unique_ptr<HeldKey> other;
     if (held) {
-        other = std::make_unique<HeldKey>(F10, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
+        other = std::make_unique<HeldKey>(F10, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT);
         QVERIFY(other->held);
     }
     WindowFixture f(R"({"x": 100, "y": 100})");
     QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
     const DialogOutcome outcome =
-        use_shortcut_dialog(*f.window, QKeySequence(QStringLiteral("Ctrl+Alt+F10")));
+        use_shortcut_dialog(*f.window, QKeySequence(QStringLiteral("Ctrl+Shift+F10")));
     QVERIFY(outcome.found);
     const auto saved = nlohmann::json::parse(f.file_text().toStdString(), nullptr, false);
     if (held) {
@@ -387,9 +388,9 @@ void HideShortcutTest::shortcut_held_elsewhere_is_refused() {
         return;
     }
     QVERIFY(!outcome.still_open);
-    QCOMPARE(saved.value("shortcut", ""), std::string("Ctrl+Alt+F10"));
+    QCOMPARE(saved.value("shortcut", ""), std::string("Ctrl+Shift+F10"));
     // Taken: the key now hides the strip.
-    QVERIFY(press(QStringLiteral("ctrl+alt+F10")));
+    QVERIFY(press(QStringLiteral("ctrl+shift+F10")));
     QTRY_VERIFY_WITH_TIMEOUT(!f.window->isVisible(), 2000);
 }
 
