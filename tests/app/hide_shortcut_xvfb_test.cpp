@@ -62,6 +62,13 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(20, 40, 90)); }
 };
 
+// Runs an X tool that needs no answer from this process's windows.
+bool run_tool(const char* tool, const QStringList& args) {
+    QProcess process;
+    process.start(QString::fromLatin1(tool), args);
+    return process.waitForFinished(20000) && process.exitCode() == 0;
+}
+
 bool activate(const QWidget& window) {
     return xdotool({"windowactivate", "--sync", QString::number(window.winId())});
 }
@@ -71,25 +78,20 @@ bool activate(const QWidget& window) {
 class TwoMonitors {
 public:
     TwoMonitors() {
-        ok = xdotool_free("xrandr", {"--setmonitor", "left", "640/170x1024/270+0+0", "screen"}) &&
-             xdotool_free("xrandr", {"--setmonitor", "right", "640/170x1024/270+640+0", "none"}) &&
+        ok = run_tool("xrandr", {"--setmonitor", "left", "640/170x1024/270+0+0", "screen"}) &&
+             run_tool("xrandr", {"--setmonitor", "right", "640/170x1024/270+640+0", "none"}) &&
              restart_manager();
     }
     ~TwoMonitors() {
-        xdotool_free("xrandr", {"--delmonitor", "right"});
-        xdotool_free("xrandr", {"--delmonitor", "left"});
+        run_tool("xrandr", {"--delmonitor", "right"});
+        run_tool("xrandr", {"--delmonitor", "left"});
         restart_manager();
     }
     bool ok = false;
 
 private:
-    static bool xdotool_free(const char* tool, const QStringList& args) {
-        QProcess process;
-        process.start(QString::fromLatin1(tool), args);
-        return process.waitForFinished(20000) && process.exitCode() == 0;
-    }
     static bool restart_manager() {
-        if (!xdotool_free("openbox", {"--restart"}))
+        if (!run_tool("openbox", {"--restart"}))
             return false;
         // Openbox names itself anew on the root window once it is back.
         QTest::qWait(1500);
@@ -310,6 +312,14 @@ void HideShortcutTest::shortcut_hides_and_shows() {
     QFETCH(QString, shortcut);
     QFETCH(QString, keys);
     QFETCH(QString, lock);
+    // Scroll Lock sets a modifier only on some layouts: here it does, before the strip starts.
+    const bool scroll = lock == QLatin1String("Scroll_Lock");
+    if (scroll)
+        QVERIFY(run_tool("xmodmap", {"-e", "add mod3 = Scroll_Lock"}));
+    const auto unbind = qScopeGuard([scroll] {
+        if (scroll)
+            run_tool("xmodmap", {"-e", "clear mod3"});
+    });
     Program strip(
         QStringLiteral(R"({"x": 100, "y": 100, "shortcut": "%1"})").arg(shortcut).toUtf8());
     QVERIFY(strip.start());
@@ -411,8 +421,8 @@ void HideShortcutTest::no_shortcut_under_wayland() {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    if (const int code =
-            missing_tools_exit_code({"xdotool", "xwininfo", "xrandr", "openbox", "xprop"}))
+    if (const int code = missing_tools_exit_code(
+            {"xdotool", "xwininfo", "xrandr", "xmodmap", "openbox", "xprop"}))
         return code;
     HideShortcutTest test;
     return QTest::qExec(&test, argc, argv);
