@@ -1,11 +1,11 @@
 #include "idle_hider.h"
 
-#include <QWidget>
+#include "strip_visibility.h"
 
 namespace nowstrip {
 
-IdleHider::IdleHider(QWidget* hidden_window)
-    : window(hidden_window) {
+IdleHider::IdleHider(StripVisibility& strip_visibility)
+    : visibility(strip_visibility) {
     timer.setSingleShot(true);
     // A coarse timer may fire up to 5 % early: a quarter second at this length.
     timer.setTimerType(Qt::PreciseTimer);
@@ -57,17 +57,15 @@ void IdleHider::time_reached() {
         timer.start();
         return;
     }
-    if (window->isVisible()) {
-        hidden_while_idle = true;
-        window->hide();
-    }
+    hidden_while_idle = true;
+    visibility.set(StripVisibility::Reason::idle, true);
 }
 
 void IdleHider::show_again() {
     if (!hidden_while_idle)
         return;
     hidden_while_idle = false;
-    window->show();
+    visibility.set(StripVisibility::Reason::idle, false);
 }
 
 } // namespace nowstrip

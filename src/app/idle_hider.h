@@ -4,19 +4,19 @@
 
 #include <QTimer>
 
-class QWidget;
-
 namespace nowstrip {
 
-// Hide When Nothing Plays: hides the window once nothing has played for IDLE_HIDE_MS and shows it
-// again, where it was, at the first snapshot that plays. It never hides while a menu or dialog of
-// the window is open, and counts afresh when the last one closes.
+class StripVisibility;
+
+// Hide When Nothing Plays: asks to hide the window once nothing has played for IDLE_HIDE_MS and to
+// show it again, where it was, at the first snapshot that plays. It never asks while a menu or
+// dialog of the window is open, and counts afresh when the last one closes.
 class IdleHider {
 public:
     static constexpr int IDLE_HIDE_MS = 5000;
 
     // Off until set_enabled.
-    explicit IdleHider(QWidget* window);
+    explicit IdleHider(StripVisibility& visibility);
     IdleHider(const IdleHider&) = delete;
     IdleHider& operator=(const IdleHider&) = delete;
 
@@ -33,7 +33,7 @@ private:
     void time_reached();
     void show_again();
 
-    QWidget* window;
+    StripVisibility& visibility;
     QTimer timer;
     bool enabled = false;
     PlaybackState last_seen = PlaybackState::idle;

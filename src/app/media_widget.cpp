@@ -3,6 +3,7 @@
 #include "accessibility.h"
 #include "app_icon.h"
 #include "app_identity.h"
+#include "app_log.h"
 #include "base_directory.h"
 #include "customise_menu.h"
 #include "font_discovery.h"
@@ -65,6 +66,11 @@ MediaWidget::MediaWidget(const QString& base_dir, std::shared_ptr<MediaService> 
     setAccessibleName(QString::fromLatin1(app_name()));
     setAccessibleDescription(describe_now_playing(NowPlaying{}));
     idle.set_enabled(optional_flag(settings(), HIDE_WHEN_IDLE_KEY));
+    connect(&fullscreen, &FullscreenWatch::changed, this,
+            [this](bool covered) { visibility.set(StripVisibility::Reason::fullscreen, covered); });
+    fullscreen.set_enabled(optional_flag(settings(), HIDE_OVER_FULLSCREEN_KEY));
+    connect(&shortcut, &GlobalShortcut::pressed, this, &MediaWidget::toggle_shown);
+    take_saved_shortcut();
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         // Every way out passes here, and first: main may end the process without returning.
         connect(app, &QCoreApplication::aboutToQuit, this, &MediaWidget::save_unsaved);
@@ -194,6 +200,7 @@ void MediaWidget::set_width(int width, bool commit) {
 
 void MediaWidget::come_forward() {
     idle.show_for_a_while();
+    visibility.show_for_a_while();
     placement.place_again();
     show();
     // Asked for, so it may have the keyboard until it gives it away.
@@ -369,9 +376,9 @@ void MediaWidget::paintEvent(QPaintEvent*) {
 
 void MediaWidget::contextMenuEvent(QContextMenuEvent* event) {
     const std::unique_ptr<QMenu> menu(build_customise_menu(*this));
-    idle.begin_modal();
+    begin_modal();
     menu->exec(event->globalPos());
-    idle.end_modal();
+    end_modal();
 }
 
 void MediaWidget::upd_set(const std::string& key, const SettingsRecord& value, bool commit) {
@@ -380,9 +387,9 @@ void MediaWidget::upd_set(const std::string& key, const SettingsRecord& value, b
 }
 
 void MediaWidget::choose_color() {
-    idle.begin_modal();
+    begin_modal();
     const QColor chosen = QColorDialog::getColor(QColor(setting_text(settings(), COLOR_KEY)), this);
-    idle.end_modal();
+    end_modal();
     if (chosen.isValid())
         upd_set(COLOR_KEY, chosen.name().toStdString(), true);
 }
@@ -411,6 +418,52 @@ void MediaWidget::set_always_on_top(bool on) {
 void MediaWidget::set_hide_when_idle(bool on) {
     upd_set(HIDE_WHEN_IDLE_KEY, on, true);
     idle.set_enabled(on);
+}
+
+void MediaWidget::set_hide_over_fullscreen(bool on) {
+    upd_set(HIDE_OVER_FULLSCREEN_KEY, on, true);
+    fullscreen.set_enabled(on);
+}
+
+QString MediaWidget::set_shortcut(const QKeySequence& keys) {
+    const GlobalShortcut::Outcome outcome = shortcut.take(keys);
+    if (outcome != GlobalShortcut::Outcome::taken)
+        return refusal_text(outcome, keys);
+    if (!keys.isEmpty())
+        store.set(SHORTCUT_KEY, keys.toString(QKeySequence::PortableText).toStdString(), true);
+    else if (optional_text(settings(), SHORTCUT_KEY))
+        store.erase(SHORTCUT_KEY, true);
+    return {};
+}
+
+void MediaWidget::take_saved_shortcut() {
+    const auto saved = optional_text(settings(), SHORTCUT_KEY);
+    if (!saved || saved->isEmpty())
+        return;
+    const QKeySequence keys(*saved, QKeySequence::PortableText);
+    const GlobalShortcut::Outcome outcome = shortcut.take(keys);
+    // Kept in the file: the program that holds it now may let it go before the next start.
+    if (outcome != GlobalShortcut::Outcome::taken)
+        qCWarning(app_log).noquote() << refusal_text(outcome, keys);
+}
+
+void MediaWidget::toggle_shown() {
+    if (isVisible()) {
+        visibility.set(StripVisibility::Reason::shortcut, true);
+        return;
+    }
+    idle.show_for_a_while();
+    visibility.show_for_a_while();
+}
+
+void MediaWidget::begin_modal() {
+    idle.begin_modal();
+    visibility.begin_modal();
+}
+
+void MediaWidget::end_modal() {
+    idle.end_modal();
+    visibility.end_modal();
 }
 
 void MediaWidget::set_tray_icon(bool on) {

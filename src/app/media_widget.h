@@ -1,12 +1,15 @@
 #pragma once
 
 #include "customise_target.h"
+#include "fullscreen_watch.h"
+#include "global_shortcut.h"
 #include "idle_hider.h"
 #include "media_worker.h"
 #include "now_playing.h"
 #include "settings_record.h"
 #include "settings_store.h"
 #include "strip_placement.h"
+#include "strip_visibility.h"
 #include "window_drag.h"
 
 #include <QList>
@@ -67,6 +70,11 @@ public:
     void set_hide_when_idle(bool on) override;
     void set_tray_icon(bool on) override;
     bool tray_unavailable() const override { return tray_missing; }
+    void set_hide_over_fullscreen(bool on) override;
+    QString set_shortcut(const QKeySequence& keys) override;
+    bool shortcut_available() const override { return GlobalShortcut::available(); }
+    // The shortcut was pressed: a shown strip hides, a hidden one shows, whatever hid it.
+    void toggle_shown();
 
     // The window's state, to read.
     const SettingsRecord& settings() const override { return store.record(); }
@@ -99,6 +107,10 @@ private:
     void set_window_flag(Qt::WindowType flag, bool on);
     // The tray icon as the setting asks, where the desktop has a tray.
     void follow_tray_setting();
+    void take_saved_shortcut();
+    // Around a menu or dialog of the window, while which nothing hides it.
+    void begin_modal();
+    void end_modal();
     QWidget* strip() override { return this; }
     std::vector<PlayerEntry> players() const override;
 
@@ -112,7 +124,10 @@ private:
     // Where the window takes the mouse now.
     QRegion input_region;
     WindowDrag drag;
-    IdleHider idle{this};
+    StripVisibility visibility{this};
+    IdleHider idle{visibility};
+    FullscreenWatch fullscreen{this};
+    GlobalShortcut shortcut;
     std::unique_ptr<TrayIcon> tray;
     bool tray_missing = false;
     // Under way while the icon is wanted and the bus has not answered yet.

@@ -11,33 +11,12 @@
 #include <vector>
 
 #ifdef NOWSTRIP_X11
+#include "x11_connection.h"
+
 #include <xcb/shape.h>
-#include <xcb/xcb.h>
 #endif
 
 namespace nowstrip {
-
-namespace {
-
-#ifdef NOWSTRIP_X11
-xcb_connection_t* x_connection() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t intern(xcb_connection_t* connection, const char* name) {
-    const auto cookie =
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-#endif
-
-} // namespace
 
 void set_input_region(QWidget& window, const QRegion& region) {
 #if defined(Q_OS_WIN)
@@ -77,18 +56,10 @@ void keep_off_task_list(QWidget& window) {
         return;
     // Read before the toolkit maps the window; it adds its own states to these.
     const auto id = static_cast<xcb_window_t>(window.winId());
-    const xcb_atom_t state = intern(connection, "_NET_WM_STATE");
-    const xcb_atom_t wanted[] = {intern(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                 intern(connection, "_NET_WM_STATE_SKIP_PAGER")};
-    std::vector<xcb_atom_t> atoms;
-    const auto cookie = xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 1024);
-    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr)) {
-        if (reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
-            const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-            atoms.assign(data, data + xcb_get_property_value_length(reply) / 4);
-        }
-        std::free(reply);
-    }
+    const xcb_atom_t state = x_atom(connection, "_NET_WM_STATE");
+    const xcb_atom_t wanted[] = {x_atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                 x_atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+    std::vector<xcb_atom_t> atoms = x_atoms(connection, id, state);
     for (const xcb_atom_t atom : wanted)
         if (atom != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), atom) == atoms.end())
             atoms.push_back(atom);

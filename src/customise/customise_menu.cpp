@@ -4,6 +4,7 @@
 #include "customise_target.h"
 #include "family_dialog.h"
 #include "family_order.h"
+#include "shortcut_dialog.h"
 #include "slider_row.h"
 
 #include <QAction>
@@ -182,6 +183,22 @@ void add_tray_switch(QMenu* menu, CustomiseTarget& target) {
     entry->setEnabled(on || !missing);
 }
 
+// Where no program may have a key of its own, the entry says so instead of asking for one.
+void add_shortcut_entry(QMenu* menu, CustomiseTarget& target) {
+    if (!target.shortcut_available()) {
+        menu->addAction(QStringLiteral("Shortcut (not available under Wayland)"))
+            ->setEnabled(false);
+        return;
+    }
+    QAction* entry = menu->addAction(QStringLiteral("Shortcut..."));
+    QObject::connect(entry, &QAction::triggered, target.strip(), [&target] {
+        const auto current = optional_text(target.settings(), SHORTCUT_KEY);
+        ask_shortcut(target.strip(),
+                     current ? QKeySequence(*current, QKeySequence::PortableText) : QKeySequence(),
+                     [&target](const QKeySequence& keys) { return target.set_shortcut(keys); });
+    });
+}
+
 void add_quit(QMenu* menu, QObject* context) {
     QAction* quit = menu->addAction(QStringLiteral("Quit"));
     QObject::connect(quit, &QAction::triggered, context, [] { QApplication::quit(); });
@@ -272,6 +289,10 @@ QMenu* build_customise_menu(CustomiseTarget& target) {
                [&target](bool on) { target.set_always_on_top(on); });
     add_hide_switch(look_menu, target);
     add_tray_switch(look_menu, target);
+    add_switch(look_menu, QStringLiteral("Hide Over Full Screen"),
+               optional_flag(settings, HIDE_OVER_FULLSCREEN_KEY), window,
+               [&target](bool on) { target.set_hide_over_fullscreen(on); });
+    add_shortcut_entry(look_menu, target);
 
     add_players(menu, target);
 

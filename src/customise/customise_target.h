@@ -2,6 +2,7 @@
 
 #include "settings_record.h"
 
+#include <QKeySequence>
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +51,12 @@ public:
     virtual void set_tray_icon(bool on) = 0;
     // A tray was looked for, and this desktop has none.
     virtual bool tray_unavailable() const = 0;
+    virtual void set_hide_over_fullscreen(bool on) = 0;
+    // Takes the shortcut that shows and hides the strip (none when empty) and saves it; says why
+    // it cannot be had, or nothing.
+    virtual QString set_shortcut(const QKeySequence& keys) = 0;
+    // Whether this session lets a program have a shortcut of its own (not under Wayland).
+    virtual bool shortcut_available() const = 0;
     // Shows the strip, even one hidden while nothing plays, and gives it the keyboard.
     virtual void come_forward() = 0;
 

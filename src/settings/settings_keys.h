@@ -22,5 +22,8 @@ inline constexpr const char* ALWAYS_ON_TOP_KEY = "always_on_top";
 inline constexpr const char* PLAYER_KEY = "player";                 // the pinned application id
 inline constexpr const char* HIDE_WHEN_IDLE_KEY = "hide_when_idle"; // a truth value
 inline constexpr const char* TRAY_ICON_KEY = "tray_icon";           // a truth value
+inline constexpr const char* HIDE_OVER_FULLSCREEN_KEY = "hide_over_fullscreen"; // a truth value
+// The key combination that shows and hides the strip, as QKeySequence's portable text.
+inline constexpr const char* SHORTCUT_KEY = "shortcut";
 
 } // namespace nowstrip

@@ -43,7 +43,7 @@ double setting_real(const SettingsRecord& settings, std::string_view key);
 QString setting_text(const SettingsRecord& settings, std::string_view key);
 bool setting_flag(const SettingsRecord& settings, std::string_view key);
 
-// Keys beyond the defaults (PLAYER_KEY, HIDE_WHEN_IDLE_KEY, TRAY_ICON_KEY). Absent or of the wrong
+// Keys beyond the defaults (PLAYER_KEY, SHORTCUT_KEY and the truth values). Absent or of the wrong
 // type reads as not set.
 std::optional<QString> optional_text(const SettingsRecord& settings, std::string_view key);
 bool optional_flag(const SettingsRecord& settings, std::string_view key);

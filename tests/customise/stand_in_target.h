@@ -33,6 +33,9 @@ public:
     void set_hide_when_idle(bool) override {}
     void set_tray_icon(bool) override {}
     bool tray_unavailable() const override { return no_tray; }
+    void set_hide_over_fullscreen(bool) override {}
+    QString set_shortcut(const QKeySequence&) override { return {}; }
+    bool shortcut_available() const override { return true; }
     void come_forward() override {}
     bool no_tray = false;
 };
