@@ -67,6 +67,14 @@ public:
     void set_hide_when_idle(bool on) override;
     void set_tray_icon(bool on) override;
     bool tray_unavailable() const override { return tray_missing; }
+    bool starts_at_login() const override;
+    void set_starts_at_login(bool on) override;
+    bool click_through() const override { return clicks_pass; }
+    void set_click_through(bool on) override;
+    bool tray_shown() const override { return tray != nullptr; }
+    // The way back from Click Through that needs no mouse (a second start, the shortcut): off
+    // until the next start, the settings file untouched.
+    void lift_click_through();
 
     // The window's state, to read.
     const SettingsRecord& settings() const override { return store.record(); }
@@ -97,6 +105,7 @@ private:
     QRegion mouse_region();
     void update_mouse_region();
     void set_window_flag(Qt::WindowType flag, bool on);
+    void follow_click_through(bool on);
     // The tray icon as the setting asks, where the desktop has a tray.
     void follow_tray_setting();
     QWidget* strip() override { return this; }
@@ -111,6 +120,9 @@ private:
     bool region_pending = false;
     // Where the window takes the mouse now.
     QRegion input_region;
+    // The window system was told otherwise since: input_region is to be set again.
+    bool region_stale = false;
+    bool clicks_pass = false;
     WindowDrag drag;
     IdleHider idle{this};
     std::unique_ptr<TrayIcon> tray;

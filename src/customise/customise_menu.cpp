@@ -182,6 +182,20 @@ void add_tray_switch(QMenu* menu, CustomiseTarget& target) {
     entry->setEnabled(on || !missing);
 }
 
+void add_login_switch(QMenu* menu, CustomiseTarget& target) {
+    add_switch(menu, QStringLiteral("Start at Login"), target.starts_at_login(), target.strip(),
+               [&target](bool on) { target.set_starts_at_login(on); });
+}
+
+// A strip that takes no clicks has no menu of its own: the entry names the way back.
+void add_click_through_switch(QMenu* menu, CustomiseTarget& target) {
+    add_switch(menu,
+               target.tray_shown() ? QStringLiteral("Click Through")
+                                   : QStringLiteral("Click Through (a second start turns it off)"),
+               target.click_through(), target.strip(),
+               [&target](bool on) { target.set_click_through(on); });
+}
+
 void add_quit(QMenu* menu, QObject* context) {
     QAction* quit = menu->addAction(QStringLiteral("Quit"));
     QObject::connect(quit, &QAction::triggered, context, [] { QApplication::quit(); });
@@ -272,6 +286,8 @@ QMenu* build_customise_menu(CustomiseTarget& target) {
                [&target](bool on) { target.set_always_on_top(on); });
     add_hide_switch(look_menu, target);
     add_tray_switch(look_menu, target);
+    add_login_switch(look_menu, target);
+    add_click_through_switch(look_menu, target);
 
     add_players(menu, target);
 
@@ -289,6 +305,7 @@ void fill_tray_menu(QMenu* menu, CustomiseTarget& target) {
                      [&target] { target.come_forward(); });
     add_players(menu, target);
     add_hide_switch(menu, target);
+    add_click_through_switch(menu, target);
     menu->addSeparator();
     add_quit(menu, target.strip());
 }

@@ -22,5 +22,6 @@ inline constexpr const char* ALWAYS_ON_TOP_KEY = "always_on_top";
 inline constexpr const char* PLAYER_KEY = "player";                 // the pinned application id
 inline constexpr const char* HIDE_WHEN_IDLE_KEY = "hide_when_idle"; // a truth value
 inline constexpr const char* TRAY_ICON_KEY = "tray_icon";           // a truth value
+inline constexpr const char* CLICK_THROUGH_KEY = "click_through";   // a truth value
 
 } // namespace nowstrip
