@@ -2,11 +2,20 @@
 # Whole-system CPU while idle: the program, the bus daemon and the players, with 1, 10 and 50 paused
 # MPRIS players on a private bus, read from /proc over a window. Several programs can be compared
 # in one run (e.g. an older build).
-#   bench/media/idle_cpu.sh [-s SECONDS] BUILD_DIR [OTHER_NOWSTRIP...]
-# BUILD_DIR holds bin/nowstrip and bin/fake_mpris_player; each program runs headless (offscreen).
+#   bench/media/idle_cpu.sh [-s SECONDS] [-f SETTINGS_JSON] BUILD_DIR [OTHER_NOWSTRIP...]
+# BUILD_DIR holds bin/nowstrip and bin/fake_mpris_player; each program runs headless (offscreen),
+# or on the X server in $DISPLAY with NOWSTRIP_BENCH_PLATFORM=xcb. -f: each copy starts on that
+# settings file (options on), else on none (the defaults).
 set -euo pipefail
 seconds=30
-[ "${1:-}" = -s ] && { seconds=$2; shift 2; }
+settings=
+while [ $# -gt 0 ]; do
+  case $1 in
+    -s) seconds=$2; shift 2 ;;
+    -f) settings=$(realpath "$2"); shift 2 ;;
+    *) break ;;
+  esac
+done
 build=$(cd "$1" && pwd); shift
 programs=("$build/bin/nowstrip" "$@")
 fake=$build/bin/fake_mpris_player
@@ -23,7 +32,8 @@ for program in "${programs[@]}"; do
     for _ in $(seq 100); do grep -q ready "$dir/fake.out" 2>/dev/null && break; sleep 0.1; done
     # A copy of its own, so no settings file lands beside the real one.
     cp "$program" "$dir/nowstrip"
-    QT_QPA_PLATFORM=offscreen "$dir/nowstrip" >/dev/null 2>&1 &
+    [ -n "$settings" ] && cp "$settings" "$dir/settings.json"
+    QT_QPA_PLATFORM=${NOWSTRIP_BENCH_PLATFORM:-offscreen} "$dir/nowstrip" >/dev/null 2>&1 &
     app=$!
     sleep 3 # start-up and the first reads are not idle
     a0=$(ticks $app); d0=$(ticks $daemon); p0=$(ticks $players)

@@ -52,8 +52,8 @@ QByteArray entry_text(const QString& exec) {
 
 } // namespace
 
-LoginStart::LoginStart(QString program)
-    : program(std::move(program)) {}
+LoginStart::LoginStart(QString executable)
+    : program(std::move(executable)) {}
 
 QString LoginStart::entry_path() {
     // The base directory spec: a relative $XDG_CONFIG_HOME is invalid and ignored.

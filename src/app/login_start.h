@@ -10,8 +10,8 @@ namespace nowstrip {
 // a change made elsewhere shows.
 class LoginStart {
 public:
-    // `program`: the executable to start, by its absolute path.
-    explicit LoginStart(QString program);
+    // `executable`: the program to start, by its absolute path.
+    explicit LoginStart(QString executable);
 
     // The entry is there and runs this program.
     bool on() const;

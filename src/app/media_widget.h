@@ -120,8 +120,9 @@ private:
     bool region_pending = false;
     // Where the window takes the mouse now.
     QRegion input_region;
-    // The window system was told otherwise since: input_region is to be set again.
-    bool region_stale = false;
+    // Not yet set, or the window system was told otherwise since: input_region is to be set
+    // again.
+    bool region_stale = true;
     bool clicks_pass = false;
     WindowDrag drag;
     IdleHider idle{this};

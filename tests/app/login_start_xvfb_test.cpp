@@ -27,7 +27,8 @@ int run(const QString& tool, const QStringList& args, const QProcessEnvironment&
         QByteArray* said = nullptr) {
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
+    // What a launcher starts keeps its output: a pipe closed behind it would end it.
+    process.setProcessChannelMode(said ? QProcess::MergedChannels : QProcess::ForwardedChannels);
     process.start(tool, args);
     if (!process.waitForFinished(20000))
         return -1;
