@@ -38,7 +38,7 @@ if [ "${1:-}" = --tests ]; then
          clang-format clang libclang-rt-14-dev pkg-config valgrind shellcheck
          sox libsox-fmt-base vlc-bin vlc-plugin-base mpv mpv-mpris audacious audacious-plugins
          wine wine64 tesseract-ocr tesseract-ocr-eng
-         file desktop-file-utils appstream qt6-wayland git
+         file desktop-file-utils libglib2.0-bin appstream qt6-wayland git
          at-spi2-core python3-pyatspi)
   # never upgrade the system's own dbus: only add it where it is missing
   command -v dbus-daemon >/dev/null || pkgs+=(dbus-daemon)

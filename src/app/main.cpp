@@ -93,8 +93,11 @@ int main(int argc, char* argv[]) {
                      [&window](const QByteArray& asked) {
                          if (asked == "quit")
                              QApplication::quit();
-                         else if (asked == "show")
+                         else if (asked == "show") {
+                             // The way back for a strip that takes no clicks.
+                             window.lift_click_through();
                              window.come_forward();
+                         }
                      });
     if (instance.problem().isEmpty() && !instance.serve())
         qCWarning(nowstrip::app_log, "Cannot listen for later starts yet; trying again.");

@@ -7,6 +7,7 @@
 #include "base_directory.h"
 #include "customise_menu.h"
 #include "font_discovery.h"
+#include "login_start.h"
 #include "marquee_label.h"
 #include "native_window.h"
 #include "program_media_service.h"
@@ -59,6 +60,9 @@ MediaWidget::MediaWidget(const QString& base_dir, std::shared_ptr<MediaService> 
     setWindowIcon(app_icon());
     if (setting_flag(settings(), ALWAYS_ON_TOP_KEY))
         setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    clicks_pass = optional_flag(settings(), CLICK_THROUGH_KEY);
+    if (clicks_pass)
+        setWindowFlags(windowFlags() | Qt::WindowTransparentForInput);
     load_fonts();
     init_ui();
     apply_style();
@@ -250,10 +254,11 @@ void MediaWidget::update_mouse_region() {
     QTimer::singleShot(0, this, [this] {
         region_pending = false;
         layout()->activate();
-        const QRegion region = mouse_region();
-        if (region == input_region)
+        const QRegion region = clicks_pass ? QRegion() : mouse_region();
+        if (region == input_region && !region_stale)
             return;
         input_region = region;
+        region_stale = false;
         set_input_region(*this, region);
     });
 }
@@ -469,6 +474,34 @@ void MediaWidget::end_modal() {
 void MediaWidget::set_tray_icon(bool on) {
     upd_set(TRAY_ICON_KEY, on, true);
     follow_tray_setting();
+}
+
+bool MediaWidget::starts_at_login() const {
+    return LoginStart(QCoreApplication::applicationFilePath()).on();
+}
+
+void MediaWidget::set_starts_at_login(bool on) {
+    if (!LoginStart(QCoreApplication::applicationFilePath()).set(on))
+        qCWarning(app_log, on ? "Cannot set the strip to start at login."
+                              : "Cannot stop the strip from starting at login.");
+}
+
+void MediaWidget::set_click_through(bool on) {
+    store.set(CLICK_THROUGH_KEY, on, true);
+    follow_click_through(on);
+}
+
+void MediaWidget::lift_click_through() {
+    follow_click_through(false);
+}
+
+void MediaWidget::follow_click_through(bool on) {
+    clicks_pass = on;
+    // On Windows the toolkit makes the window transparent to the mouse (WS_EX_TRANSPARENT); on X11
+    // it resets the input shape, which the strip then sets again.
+    set_window_flag(Qt::WindowTransparentForInput, on);
+    region_stale = true;
+    update_mouse_region();
 }
 
 void MediaWidget::follow_tray_setting() {

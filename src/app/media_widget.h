@@ -75,6 +75,14 @@ public:
     bool shortcut_available() const override { return GlobalShortcut::available(); }
     // The shortcut was pressed: a shown strip hides, a hidden one shows, whatever hid it.
     void toggle_shown();
+    bool starts_at_login() const override;
+    void set_starts_at_login(bool on) override;
+    bool click_through() const override { return clicks_pass; }
+    void set_click_through(bool on) override;
+    bool tray_shown() const override { return tray != nullptr; }
+    // The way back from Click Through that needs no mouse (a second start, the shortcut): off
+    // until the next start, the settings file untouched.
+    void lift_click_through();
 
     // The window's state, to read.
     const SettingsRecord& settings() const override { return store.record(); }
@@ -105,6 +113,7 @@ private:
     QRegion mouse_region();
     void update_mouse_region();
     void set_window_flag(Qt::WindowType flag, bool on);
+    void follow_click_through(bool on);
     // The tray icon as the setting asks, where the desktop has a tray.
     void follow_tray_setting();
     void take_saved_shortcut();
@@ -123,6 +132,10 @@ private:
     bool region_pending = false;
     // Where the window takes the mouse now.
     QRegion input_region;
+    // Not yet set, or the window system was told otherwise since: input_region is to be set
+    // again.
+    bool region_stale = true;
+    bool clicks_pass = false;
     WindowDrag drag;
     StripVisibility visibility{this};
     IdleHider idle{visibility};

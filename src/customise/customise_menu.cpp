@@ -197,6 +197,18 @@ void add_shortcut_entry(QMenu* menu, CustomiseTarget& target) {
                      current ? QKeySequence(*current, QKeySequence::PortableText) : QKeySequence(),
                      [&target](const QKeySequence& keys) { return target.set_shortcut(keys); });
     });
+void add_login_switch(QMenu* menu, CustomiseTarget& target) {
+    add_switch(menu, QStringLiteral("Start at Login"), target.starts_at_login(), target.strip(),
+               [&target](bool on) { target.set_starts_at_login(on); });
+}
+
+// A strip that takes no clicks has no menu of its own: the entry names the way back.
+void add_click_through_switch(QMenu* menu, CustomiseTarget& target) {
+    add_switch(menu,
+               target.tray_shown() ? QStringLiteral("Click Through")
+                                   : QStringLiteral("Click Through (a second start turns it off)"),
+               target.click_through(), target.strip(),
+               [&target](bool on) { target.set_click_through(on); });
 }
 
 void add_quit(QMenu* menu, QObject* context) {
@@ -293,6 +305,8 @@ QMenu* build_customise_menu(CustomiseTarget& target) {
                optional_flag(settings, HIDE_OVER_FULLSCREEN_KEY), window,
                [&target](bool on) { target.set_hide_over_fullscreen(on); });
     add_shortcut_entry(look_menu, target);
+    add_login_switch(look_menu, target);
+    add_click_through_switch(look_menu, target);
 
     add_players(menu, target);
 
@@ -310,6 +324,7 @@ void fill_tray_menu(QMenu* menu, CustomiseTarget& target) {
                      [&target] { target.come_forward(); });
     add_players(menu, target);
     add_hide_switch(menu, target);
+    add_click_through_switch(menu, target);
     menu->addSeparator();
     add_quit(menu, target.strip());
 }

@@ -36,8 +36,9 @@ QStringList player_labels(const std::vector<PlayerEntry>& players);
 // The caller shows it and owns it (it is a child of target.strip()).
 QMenu* build_customise_menu(CustomiseTarget& target);
 
-// The tray icon's menu, a way back to a hidden strip: Show, Player, Hide When Nothing Plays and
-// Quit, filled into `menu` (emptied first) from the target's state of this moment.
+// The tray icon's menu, a way back to a hidden strip or one that lets clicks through: Show, Player,
+// Hide When Nothing Plays, Click Through and Quit, filled into `menu` (emptied first) from the
+// target's state of this moment.
 void fill_tray_menu(QMenu* menu, CustomiseTarget& target);
 
 } // namespace nowstrip

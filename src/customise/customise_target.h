@@ -59,6 +59,16 @@ public:
     virtual bool shortcut_available() const = 0;
     // Shows the strip, even one hidden while nothing plays, and gives it the keyboard.
     virtual void come_forward() = 0;
+    // Whether this copy of the program starts with the user's session, as the system says now.
+    virtual bool starts_at_login() const = 0;
+    virtual void set_starts_at_login(bool on) = 0;
+    // The strip lets every click through to the windows beneath, for now: a second start turns
+    // it off for the session.
+    virtual bool click_through() const = 0;
+    // Applied at once and saved.
+    virtual void set_click_through(bool on) = 0;
+    // The tray icon is there, with its menu: a way back to the strip.
+    virtual bool tray_shown() const = 0;
 
 protected:
     ~CustomiseTarget() = default;

@@ -74,6 +74,7 @@ std::vector<ScriptedSession> three_players() {
 class TestPlayerChoice : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void menu_entries_and_check_marks_data();
     void menu_entries_and_check_marks();
     void pin_from_the_menu_then_automatic();
@@ -85,13 +86,24 @@ private Q_SLOTS:
     void always_on_top_in_place();
 };
 
+void TestPlayerChoice::initTestCase() {
+    // Start at Login writes to the user's autostart folder: a folder of the test's own.
+    static QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+}
+
 void TestPlayerChoice::menu_entries_and_check_marks_data() {
     QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<QStringList>("player");
     QTest::addColumn<QStringList>("appearance");
 
-    const QStringList switches_off{"Opacity", "Change Color...", "Always on Top",
-                                   "Hide When Nothing Plays", "Tray Icon"};
+    const QStringList switches_off{"Opacity",
+                                   "Change Color...",
+                                   "Always on Top",
+                                   "Hide When Nothing Plays",
+                                   "Tray Icon",
+                                   "Start at Login",
+                                   "Click Through (a second start turns it off)"};
     QTest::newRow("defaults") << QByteArray()
                               << QStringList{"Automatic *", "VLC media player", "rhythmbox"}
                               << switches_off;
@@ -107,8 +119,23 @@ void TestPlayerChoice::menu_entries_and_check_marks_data() {
     QTest::newRow("both switches on")
         << QByteArray(R"({"always_on_top": true, "hide_when_idle": true})")
         << QStringList{"Automatic *", "VLC media player", "rhythmbox"}
-        << QStringList{"Opacity", "Change Color...", "Always on Top *", "Hide When Nothing Plays *",
-                       "Tray Icon"};
+        << QStringList{"Opacity",
+                       "Change Color...",
+                       "Always on Top *",
+                       "Hide When Nothing Plays *",
+                       "Tray Icon",
+                       "Start at Login",
+                       "Click Through (a second start turns it off)"};
+    QTest::newRow("click through on")
+        << QByteArray(R"({"click_through": true})")
+        << QStringList{"Automatic *", "VLC media player", "rhythmbox"}
+        << QStringList{"Opacity",
+                       "Change Color...",
+                       "Always on Top",
+                       "Hide When Nothing Plays",
+                       "Tray Icon",
+                       "Start at Login",
+                       "Click Through (a second start turns it off) *"};
 }
 
 void TestPlayerChoice::menu_entries_and_check_marks() {
@@ -161,6 +188,12 @@ void TestPlayerChoice::file_bytes_data() {
     QTest::newRow("always on top: in its place")
         << "Appearance"
         << "Always on Top" << QByteArray(DEFAULT_FILE).replace("false", "true");
+    QTest::newRow("click through: appended") << "Appearance"
+                                             << "Click Through (a second start turns it off)"
+                                             << default_file_with(R"("click_through": true)");
+    // Kept by the system, never in the file: none is written.
+    QTest::newRow("start at login: no file") << "Appearance"
+                                             << "Start at Login" << QByteArray();
 }
 
 void TestPlayerChoice::file_bytes() {

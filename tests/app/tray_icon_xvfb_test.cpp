@@ -142,6 +142,7 @@ private Q_SLOTS:
     void the_icon_is_there_only_when_asked_for();
     void its_menu_is_a_way_back_to_a_hidden_strip();
     void the_strip_menu_turns_it_on_and_off();
+    void its_menu_turns_click_through_off();
     void its_quit_saves_a_slider_step();
 
 private:
@@ -248,8 +249,8 @@ void TrayIconTest::the_icon_is_there_only_when_asked_for() {
         QTRY_COMPARE_WITH_TIMEOUT(watcher.registered.size(), 1, 10000);
         MenuNode root;
         QVERIFY(read_menu(root));
-        QCOMPARE(root.labels(),
-                 (QStringList{"Show", "Player", "Hide When Nothing Plays", "", "Quit"}));
+        QCOMPARE(root.labels(), (QStringList{"Show", "Player", "Hide When Nothing Plays",
+                                             "Click Through", "", "Quit"}));
         // The picture a panel draws: square, and filling the slot at each usual size.
         const QMap<int, QRect> drawn = icon_pictures(watcher.registered.constLast());
         for (const int size : {16, 22, 24, 32}) {
@@ -324,6 +325,25 @@ void TrayIconTest::the_strip_menu_turns_it_on_and_off() {
     QTRY_VERIFY_WITH_TIMEOUT(
         !QDBusConnection::sessionBus().interface()->isServiceRegistered(item).value(), 10000);
     QCOMPARE(read_settings(strip.settings_file()).value("tray_icon"), QJsonValue(false));
+}
+
+// A strip that lets every click through has no menu of its own: the tray's is the way back.
+void TrayIconTest::its_menu_turns_click_through_off() {
+    Program strip(R"({"x": 300, "y": 200, "tray_icon": true, "click_through": true})");
+    QTRY_COMPARE_WITH_TIMEOUT(watcher.registered.size(), 1, 20000);
+    MenuNode root;
+    QVERIFY(read_menu(root));
+    const MenuNode* entry = root.child(QStringLiteral("Click Through"));
+    QVERIFY(entry);
+    QCOMPARE(entry->properties.value(QStringLiteral("toggle-state")).toInt(), 1);
+
+    QVERIFY(click(*entry));
+    QTRY_COMPARE(read_settings(strip.settings_file()).value("click_through"), QJsonValue(false));
+    QVERIFY(read_menu(root));
+    QCOMPARE(root.child(QStringLiteral("Click Through"))
+                 ->properties.value(QStringLiteral("toggle-state"))
+                 .toInt(),
+             0);
 }
 
 void TrayIconTest::its_quit_saves_a_slider_step() {

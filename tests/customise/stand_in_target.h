@@ -37,7 +37,15 @@ public:
     QString set_shortcut(const QKeySequence&) override { return {}; }
     bool shortcut_available() const override { return true; }
     void come_forward() override {}
+    bool starts_at_login() const override { return login; }
+    void set_starts_at_login(bool on) override { login = on; }
+    bool click_through() const override { return clicks_pass; }
+    void set_click_through(bool on) override { clicks_pass = on; }
+    bool tray_shown() const override { return tray; }
     bool no_tray = false;
+    bool login = false;
+    bool clicks_pass = false;
+    bool tray = false;
 };
 
 } // namespace nowstrip::testing
