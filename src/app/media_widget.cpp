@@ -457,6 +457,10 @@ void MediaWidget::toggle_shown() {
         visibility.set(StripVisibility::Reason::shortcut, true);
         return;
     }
+    // Shown again by the keyboard, it takes the mouse again: the way back from Click Through that
+    // needs neither the mouse nor a tray.
+    if (clicks_pass)
+        lift_click_through();
     idle.show_for_a_while();
     visibility.show_for_a_while();
 }
