@@ -349,8 +349,10 @@ bool MediaWidget::event(QEvent* event) {
         event->type() == QEvent::ScreenChangeInternal)
         update_mouse_region();
     // Before the window is mapped, which is when a window manager reads it.
-    if (event->type() == QEvent::Show)
+    if (event->type() == QEvent::Show) {
         keep_off_task_list(*this);
+        unpainted = true;
+    }
     // The window system's word on where the strip stands, which may not be where it was put.
     if (event->type() == QEvent::Move && event->spontaneous())
         placement.system_moved(drag.active());
@@ -370,6 +372,14 @@ void MediaWidget::changeEvent(QEvent* event) {
 }
 
 void MediaWidget::paintEvent(QPaintEvent*) {
+    // A window manager that reparents (openbox) reads the input shape when it takes the window
+    // on and takes an empty one for none; a shape set after that reaches its frame. Painted means
+    // taken on and mapped.
+    if (unpainted) {
+        unpainted = false;
+        region_stale = true;
+        update_mouse_region();
+    }
 #ifdef Q_OS_WIN
     // A translucent window there takes the mouse only on painted pixels: its parts and the resize
     // edge are painted at an alpha nobody sees.

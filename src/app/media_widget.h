@@ -135,6 +135,8 @@ private:
     // Not yet set, or the window system was told otherwise since: input_region is to be set
     // again.
     bool region_stale = true;
+    // Shown, not painted yet: the window manager has not taken the window on.
+    bool unpainted = false;
     bool clicks_pass = false;
     WindowDrag drag;
     StripVisibility visibility{this};
