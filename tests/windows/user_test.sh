@@ -152,7 +152,7 @@ page() {
   local name=$1 seconds=$2 id=""
   shift 2
   for _ in $(seq $((seconds * 10))); do
-    id=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | tail -1)
+    id=$(xdotool search --onlyvisible --name "^$name *$" 2>/dev/null | tail -1)
     [ -n "$id" ] && break
     sleep 0.1
   done
@@ -167,6 +167,35 @@ page() {
   timeout 10 xdotool windowfocus --sync "$id"
   sleep 0.3
   xdotool key Return
+}
+
+# dialog_says <window name> <seconds> <pattern>: within that time, the text read in one of the
+# windows of that name matches the pattern (grep -E); that window is then $dialog. Dark text on a
+# light dialog, read as a block. The smallest first: a message box lies on its installer's window,
+# whose picture shows it too.
+dialog_says() {
+  local name=$1 seconds=$2 pattern=$3 id info text=""
+  for _ in $(seq "$seconds"); do
+    for id in $(xdotool search --onlyvisible --name "^$name *$" 2>/dev/null | while read -r one; do
+                  xwininfo -id "$one" | awk -v id="$one" '/Width:/ { w = $2 } /Height:/ { h = $2 }
+                                                        END { print w * h, id }'
+                done | sort -n | cut -d' ' -f2); do
+      info=$(xwininfo -id "$id")
+      import -window root -crop "$(sed -n 's/.*Width: *//p' <<<"$info")x$(
+        sed -n 's/.*Height: *//p' <<<"$info")+$(
+        sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")+$(
+        sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")" +repage "$tmp/dialog.png"
+      convert "$tmp/dialog.png" -colorspace gray -resize 250% "$tmp/dialog-ocr.png"
+      text=$(tesseract "$tmp/dialog-ocr.png" - --psm 6 2>/dev/null)
+      if grep -qE "$pattern" <<<"$text"; then
+        dialog=$id
+        return 0
+      fi
+    done
+    sleep 1
+  done
+  echo "   read in $name: $(tr '\n' ' ' <<<"$text")"
+  return 1
 }
 
 echo "== an upgrade through the installer's pages over a running strip"
@@ -201,17 +230,36 @@ rm -f "$release"
 wine "$bin/nowstrip_hold_file.exe" "$(win_path "$installed/Qt6Core.dll")" "$(win_path "$release")" \
   >"$tmp/hold.log" 2>&1 &
 hold_pid=$!
-for _ in $(seq 100); do grep -q held "$tmp/hold.log" && break; sleep 0.1; done
-check "another program holds Qt6Core.dll" grep -q held "$tmp/hold.log"
+for _ in $(seq 100); do grep -qs held "$tmp/hold.log" && break; sleep 0.1; done
+check "another program holds Qt6Core.dll" grep -qs held "$tmp/hold.log"
 wine "$setup" /S
 setup_rc=$?
 check "a silent install fails with a non-zero exit code (exit $setup_rc)" test "$setup_rc" != 0
 wine "$installed/uninstall.exe" >"$tmp/uninstall.log" 2>&1
 check "the uninstaller's components page, Enter" page "nowstrip Uninstall" 30 Components
-read -ra screen <<<"$(whole_screen)"
-check "the uninstaller names the file it could not remove" \
-  wait_for_words 30 removed Qt6Coredll -- "${screen[@]}"
-xdotool key Return
+check "the uninstaller says that files could not be removed" \
+  dialog_says "nowstrip Uninstall" 30 "could not be removed"
+wine "$bin/nowstrip_dialog_text.exe" "nowstrip Uninstall" 5 2>/dev/null | tr -d '\r' >"$tmp/dialog.txt"
+check "  and names Qt6Core.dll ($(grep -A3 'could not be removed' "$tmp/dialog.txt" | tr '\n' ' '))" \
+  grep -qx 'Qt6Core.dll' "$tmp/dialog.txt"
+# Its OK, clicked: the message box does not take Enter from the X server here.
+dialog_ok() {
+  local info
+  info=$(xwininfo -id "${dialog:-}") || return 1
+  read_screen "$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")" \
+    "$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")" \
+    "$(sed -n 's/.*Width: *//p' <<<"$info")" "$(sed -n 's/.*Height: *//p' <<<"$info")"
+  local box bx by bw bh
+  box=$(grep -m1 '^OK ' <<<"$words") || { echo "   no OK on the message box"; return 1; }
+  read -r _ bx by bw bh <<<"$box"
+  for _ in 1 2; do
+    press 1 $((bx + bw / 2)) $((by + bh / 2))
+    sleep 1
+    xwininfo -id "$dialog" 2>/dev/null | grep -q IsViewable || return 0
+  done
+  return 1
+}
+check "  OK closes the message" dialog_ok
 check "  the uninstaller's last page, Enter" page "nowstrip Uninstall" 30 Completed
 touch "$release"
 wait "$hold_pid" 2>/dev/null
