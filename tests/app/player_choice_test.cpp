@@ -90,8 +90,14 @@ void TestPlayerChoice::menu_entries_and_check_marks_data() {
     QTest::addColumn<QStringList>("player");
     QTest::addColumn<QStringList>("appearance");
 
-    const QStringList switches_off{"Opacity", "Change Color...", "Always on Top",
-                                   "Hide When Nothing Plays", "Tray Icon"};
+    // Offscreen, no program may have a key of its own.
+    const QStringList switches_off{"Opacity",
+                                   "Change Color...",
+                                   "Always on Top",
+                                   "Hide When Nothing Plays",
+                                   "Tray Icon",
+                                   "Hide Over Full Screen",
+                                   "Shortcut (not available on this display)"};
     QTest::newRow("defaults") << QByteArray()
                               << QStringList{"Automatic *", "VLC media player", "rhythmbox"}
                               << switches_off;
@@ -107,8 +113,23 @@ void TestPlayerChoice::menu_entries_and_check_marks_data() {
     QTest::newRow("both switches on")
         << QByteArray(R"({"always_on_top": true, "hide_when_idle": true})")
         << QStringList{"Automatic *", "VLC media player", "rhythmbox"}
-        << QStringList{"Opacity", "Change Color...", "Always on Top *", "Hide When Nothing Plays *",
-                       "Tray Icon"};
+        << QStringList{"Opacity",
+                       "Change Color...",
+                       "Always on Top *",
+                       "Hide When Nothing Plays *",
+                       "Tray Icon",
+                       "Hide Over Full Screen",
+                       "Shortcut (not available on this display)"};
+    QTest::newRow("hide over full screen on")
+        << default_file_with(R"("hide_over_fullscreen": true)")
+        << QStringList{"Automatic *", "VLC media player", "rhythmbox"}
+        << QStringList{"Opacity",
+                       "Change Color...",
+                       "Always on Top",
+                       "Hide When Nothing Plays",
+                       "Tray Icon",
+                       "Hide Over Full Screen *",
+                       "Shortcut (not available on this display)"};
 }
 
 void TestPlayerChoice::menu_entries_and_check_marks() {
