@@ -9,14 +9,18 @@ GlobalShortcut::GlobalShortcut(QObject* parent)
 
 GlobalShortcut::~GlobalShortcut() = default;
 
-bool GlobalShortcut::available() {
+QString GlobalShortcut::unavailable() {
 #ifdef Q_OS_WIN
-    return true;
+    return {};
 #else
     // An X client under Wayland (XWayland) may grab keys, but never gets those pressed in
     // another program's window.
-    return QGuiApplication::platformName() == QLatin1String("xcb") &&
-           qEnvironmentVariable("XDG_SESSION_TYPE") != QLatin1String("wayland");
+    if (QGuiApplication::platformName() == QLatin1String("wayland") ||
+        qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland"))
+        return QStringLiteral("under Wayland");
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return QStringLiteral("on this display");
+    return {};
 #endif
 }
 

@@ -32,7 +32,9 @@ public:
     explicit GlobalShortcut(QObject* parent = nullptr);
     ~GlobalShortcut() override;
 
-    static bool available();
+    static bool available() { return unavailable().isEmpty(); }
+    // Why this session gives no program a key of its own, or nothing.
+    static QString unavailable();
     // Takes `keys` instead of what is held now; an empty sequence lets go. What was held is kept
     // when `keys` cannot be taken.
     Outcome take(const QKeySequence& keys);

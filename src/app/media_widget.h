@@ -72,7 +72,7 @@ public:
     bool tray_unavailable() const override { return tray_missing; }
     void set_hide_over_fullscreen(bool on) override;
     QString set_shortcut(const QKeySequence& keys) override;
-    bool shortcut_available() const override { return GlobalShortcut::available(); }
+    QString shortcut_unavailable() const override { return GlobalShortcut::unavailable(); }
     // The shortcut was pressed: a shown strip hides, a hidden one shows, whatever hid it.
     void toggle_shown();
     bool starts_at_login() const override;

@@ -185,9 +185,8 @@ void add_tray_switch(QMenu* menu, CustomiseTarget& target) {
 
 // Where no program may have a key of its own, the entry says so instead of asking for one.
 void add_shortcut_entry(QMenu* menu, CustomiseTarget& target) {
-    if (!target.shortcut_available()) {
-        menu->addAction(QStringLiteral("Shortcut (not available under Wayland)"))
-            ->setEnabled(false);
+    if (const QString why = target.shortcut_unavailable(); !why.isEmpty()) {
+        menu->addAction(QStringLiteral("Shortcut (not available %1)").arg(why))->setEnabled(false);
         return;
     }
     QAction* entry = menu->addAction(QStringLiteral("Shortcut..."));

@@ -55,8 +55,8 @@ public:
     // Takes the shortcut that shows and hides the strip (none when empty) and saves it; says why
     // it cannot be had, or nothing.
     virtual QString set_shortcut(const QKeySequence& keys) = 0;
-    // Whether this session lets a program have a shortcut of its own (not under Wayland).
-    virtual bool shortcut_available() const = 0;
+    // Why this session gives no program a shortcut of its own ("under Wayland"), or nothing.
+    virtual QString shortcut_unavailable() const = 0;
     // Shows the strip, even one hidden while nothing plays, and gives it the keyboard.
     virtual void come_forward() = 0;
     // Whether this copy of the program starts with the user's session, as the system says now.

@@ -97,11 +97,14 @@ void TestPlayerChoice::menu_entries_and_check_marks_data() {
     QTest::addColumn<QStringList>("player");
     QTest::addColumn<QStringList>("appearance");
 
+    // Offscreen, no program may have a key of its own.
     const QStringList switches_off{"Opacity",
                                    "Change Color...",
                                    "Always on Top",
                                    "Hide When Nothing Plays",
                                    "Tray Icon",
+                                   "Hide Over Full Screen",
+                                   "Shortcut (not available on this display)",
                                    "Start at Login",
                                    "Click Through (a second start turns it off)"};
     QTest::newRow("defaults") << QByteArray()
@@ -124,6 +127,8 @@ void TestPlayerChoice::menu_entries_and_check_marks_data() {
                        "Always on Top *",
                        "Hide When Nothing Plays *",
                        "Tray Icon",
+                       "Hide Over Full Screen",
+                       "Shortcut (not available on this display)",
                        "Start at Login",
                        "Click Through (a second start turns it off)"};
     QTest::newRow("click through on")
@@ -134,8 +139,22 @@ void TestPlayerChoice::menu_entries_and_check_marks_data() {
                        "Always on Top",
                        "Hide When Nothing Plays",
                        "Tray Icon",
+                       "Hide Over Full Screen",
+                       "Shortcut (not available on this display)",
                        "Start at Login",
                        "Click Through (a second start turns it off) *"};
+    QTest::newRow("hide over full screen on")
+        << default_file_with(R"("hide_over_fullscreen": true)")
+        << QStringList{"Automatic *", "VLC media player", "rhythmbox"}
+        << QStringList{"Opacity",
+                       "Change Color...",
+                       "Always on Top",
+                       "Hide When Nothing Plays",
+                       "Tray Icon",
+                       "Hide Over Full Screen *",
+                       "Shortcut (not available on this display)",
+                       "Start at Login",
+                       "Click Through (a second start turns it off)"};
 }
 
 void TestPlayerChoice::menu_entries_and_check_marks() {

@@ -35,7 +35,7 @@ public:
     bool tray_unavailable() const override { return no_tray; }
     void set_hide_over_fullscreen(bool) override {}
     QString set_shortcut(const QKeySequence&) override { return {}; }
-    bool shortcut_available() const override { return true; }
+    QString shortcut_unavailable() const override { return {}; }
     void come_forward() override {}
     bool starts_at_login() const override { return login; }
     void set_starts_at_login(bool on) override { login = on; }
