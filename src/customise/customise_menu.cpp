@@ -196,6 +196,8 @@ void add_shortcut_entry(QMenu* menu, CustomiseTarget& target) {
                      current ? QKeySequence(*current, QKeySequence::PortableText) : QKeySequence(),
                      [&target](const QKeySequence& keys) { return target.set_shortcut(keys); });
     });
+}
+
 void add_login_switch(QMenu* menu, CustomiseTarget& target) {
     add_switch(menu, QStringLiteral("Start at Login"), target.starts_at_login(), target.strip(),
                [&target](bool on) { target.set_starts_at_login(on); });
