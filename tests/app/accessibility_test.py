@@ -187,7 +187,11 @@ MENU = {
     "Appearance": [("menu item", "Opacity", (20, 100)), ("menu item", "Change Color...", None),
                    ("menu item", "Always on Top", None),
                    ("menu item", "Hide When Nothing Plays", None),
-                   ("menu item", "Tray Icon", None)],
+                   ("menu item", "Tray Icon", None),
+                   ("menu item", "Hide Over Full Screen", None),
+                   ("menu item", "Shortcut...", None),
+                   ("menu item", "Start at Login", None),
+                   ("menu item", "Click Through (a second start turns it off)", None)],
     # No player on this bus: the automatic rule alone, heard as a choice.
     "Player": [("check box", "Automatic", None)],
 }
