@@ -98,26 +98,32 @@ else
   fail "the window opens"
 fi
 
-# A plain X window under the strip's text, which logs the button presses it is given.
+# A plain X window under the strip's text, which logs the button presses it is given; dark, as
+# the strip's text is read light on dark.
 beneath_log=$tmp/beneath.log
-xev -event button -geometry 1100x200+100+120 >"$beneath_log" 2>&1 &
+xev -rv -event button -geometry 1100x200+100+120 >"$beneath_log" 2>&1 &
 beneath_pid=$!
 for _ in $(seq 50); do
   xdotool search --onlyvisible --name '^Event Tester$' >/dev/null 2>&1 && break
   sleep 0.1
 done
-# click_reaches_beneath <word>: a left click on the word's ink is logged by the window beneath.
-click_reaches_beneath() {
+# click_beneath <word>: a left click on the word's ink; sets reached when the window beneath
+# logged it.
+click_beneath() {
   local before
+  reached=false
   before=$(grep -c ButtonPress "$beneath_log")
   press_word 1 "$1" || return 1
   for _ in $(seq 20); do
-    [ "$(grep -c ButtonPress "$beneath_log")" -gt "$before" ] && return 0
+    if [ "$(grep -c ButtonPress "$beneath_log")" -gt "$before" ]; then
+      reached=true
+      return 0
+    fi
     sleep 0.1
   done
-  return 1
 }
-not() { ! "$@"; }
+click_reaches_beneath() { click_beneath "$1" && $reached; }
+click_stays_with_strip() { click_beneath "$1" && ! $reached; }
 
 echo "== Click Through"
 printf '{ %s, "click_through": true }\n' "$place" >"$settings"
@@ -125,9 +131,11 @@ if start_strip "$exe" "${session[@]}"; then
   check "the strip is drawn over the window beneath" wait_for_words 15 Marble Harbour
   check "a click on the strip's text reaches the window beneath" click_reaches_beneath Harbour
   check "a second start ends with 0" timeout 20 wine "$exe"
+  # Taking the mouse again, the window is made anew.
   sleep 1
+  window=$(xdotool search --onlyvisible --name '^nowstrip$' 2>/dev/null | head -1)
   wait_for_words 10 Harbour >/dev/null
-  check "  the next click on the text stays with the strip" not click_reaches_beneath Harbour
+  check "  the next click on the text stays with the strip" click_stays_with_strip Harbour
   check "  the right button opens the strip's menu" open_menu Harbour
   xdotool key Escape
   check "  settings.json keeps Click Through for the next start" \
