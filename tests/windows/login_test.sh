@@ -17,7 +17,7 @@ source "$source_dir/tests/windows/wine_common.sh"
 # shellcheck source=strip_screen.sh
 source "$source_dir/tests/windows/strip_screen.sh"
 require_tools x86_64-w64-mingw32-g++-posix wine wineboot wineserver makensis xdotool xwininfo \
-  import convert tesseract xev
+  import convert tesseract
 [ -n "${DISPLAY:-}" ] || { echo "no X display (run it under tests/app/with_xvfb.sh)"; exit 1; }
 # For the Linux Qt only; the Windows one would look for a plugin named so.
 unset QT_QPA_PLATFORM
@@ -98,13 +98,14 @@ else
   fail "the window opens"
 fi
 
-# A plain X window under the strip's text, which logs the button presses it is given; dark, as
-# the strip's text is read light on dark.
+# Another program's window under the strip's text, which logs the left button presses it is
+# given; black, as the strip's text is read light on dark. Under Wine only a window of Wine's own
+# can be beneath: Wine sends a click on a mouse-transparent window to the window under it.
 beneath_log=$tmp/beneath.log
-xev -rv -event button -geometry 1100x200+100+120 >"$beneath_log" 2>&1 &
+wine "$bin/nowstrip_click_log.exe" 100 120 1100 200 >"$beneath_log" 2>&1 &
 beneath_pid=$!
-for _ in $(seq 50); do
-  xdotool search --onlyvisible --name '^Event Tester$' >/dev/null 2>&1 && break
+for _ in $(seq 100); do
+  grep -qs shown "$beneath_log" && break
   sleep 0.1
 done
 # click_beneath <word>: a left click on the word's ink; sets reached when the window beneath
@@ -112,10 +113,10 @@ done
 click_beneath() {
   local before
   reached=false
-  before=$(grep -c ButtonPress "$beneath_log")
+  before=$(grep -c press "$beneath_log")
   press_word 1 "$1" || return 1
   for _ in $(seq 20); do
-    if [ "$(grep -c ButtonPress "$beneath_log")" -gt "$before" ]; then
+    if [ "$(grep -c press "$beneath_log")" -gt "$before" ]; then
       reached=true
       return 0
     fi
