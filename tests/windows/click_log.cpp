@@ -35,10 +35,10 @@ int main(int argc, char** argv) {
     type.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     type.lpszClassName = L"nowstrip_click_log";
     RegisterClassW(&type);
-    const HWND window = CreateWindowExW(
-        0, type.lpszClassName, L"click log", WS_POPUP | WS_VISIBLE, std::atoi(argv[1]),
-        std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), nullptr, nullptr,
-        type.hInstance, nullptr);
+    const HWND window =
+        CreateWindowExW(0, type.lpszClassName, L"click log", WS_POPUP | WS_VISIBLE,
+                        std::atoi(argv[1]), std::atoi(argv[2]), std::atoi(argv[3]),
+                        std::atoi(argv[4]), nullptr, nullptr, type.hInstance, nullptr);
     if (!window)
         return 1;
     std::puts("shown");
