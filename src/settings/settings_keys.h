@@ -25,6 +25,6 @@ inline constexpr const char* TRAY_ICON_KEY = "tray_icon";           // a truth v
 inline constexpr const char* HIDE_OVER_FULLSCREEN_KEY = "hide_over_fullscreen"; // a truth value
 // The key combination that shows and hides the strip, as QKeySequence's portable text.
 inline constexpr const char* SHORTCUT_KEY = "shortcut";
-inline constexpr const char* CLICK_THROUGH_KEY = "click_through";   // a truth value
+inline constexpr const char* CLICK_THROUGH_KEY = "click_through"; // a truth value
 
 } // namespace nowstrip

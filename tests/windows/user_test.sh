@@ -61,16 +61,6 @@ mkdir -p "$portable"
 exe=$portable/nowstrip/nowstrip.exe
 settings=$portable/nowstrip/settings.json
 
-# logged <line>: the session's command log reads exactly that within 5 s.
-logged() {
-  for _ in $(seq 50); do
-    [ "$(tr -d '\r' <"$log" 2>/dev/null)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  echo "   the session was sent: $(tr -d '\r' <"$log" 2>/dev/null | tr '\n' ' ')"
-  return 1
-}
-
 # x_focus_is <window>: the X focus is on that window within 5 s.
 x_focus_is() {
   local focus
@@ -90,11 +80,9 @@ if start_strip "$exe" "${session[@]}"; then
   wait_for_words 15 Marble Harbour >/dev/null
   check "while the strip runs, the other window keeps the keyboard" x_focus_is "$holder"
   check "a second start ends with 0" timeout 20 wine "$exe"
-  check "  the strip has the keyboard" x_focus_is "$window"
-  rm -f "$log"
-  # The keyboard lands on the first button, PREV; Space presses it.
-  xdotool key space
-  check "  Space typed next presses PREV on the strip" logged "previous Player.exe"
+  # Whether the strip then has the keyboard is not checked: Wine ignores AllowSetForegroundWindow,
+  # and on a bare X server it leaves the X focus where it was, so a pass or a failure here would
+  # say nothing of Windows (docs/windows.md lists it for a real Windows machine).
   check "--quit ends the strip" timeout 20 wine "$exe" --quit
   end_strip
 else
@@ -242,20 +230,13 @@ check "the uninstaller says that files could not be removed" \
 wine "$bin/nowstrip_dialog_text.exe" "nowstrip Uninstall" 5 2>/dev/null | tr -d '\r' >"$tmp/dialog.txt"
 check "  and names Qt6Core.dll ($(grep -A3 'could not be removed' "$tmp/dialog.txt" | tr '\n' ' '))" \
   grep -qx 'Qt6Core.dll' "$tmp/dialog.txt"
-# Its OK, clicked: the message box does not take Enter from the X server here.
+# Its OK, answered through the dialog itself: Wine's message box on a bare X server takes neither
+# Enter nor a click from XTEST here.
 dialog_ok() {
-  local info
-  info=$(xwininfo -id "${dialog:-}") || return 1
-  read_screen "$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")" \
-    "$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")" \
-    "$(sed -n 's/.*Width: *//p' <<<"$info")" "$(sed -n 's/.*Height: *//p' <<<"$info")"
-  local box bx by bw bh
-  box=$(grep -m1 '^OK ' <<<"$words") || { echo "   no OK on the message box"; return 1; }
-  read -r _ bx by bw bh <<<"$box"
-  for _ in 1 2; do
-    press 1 $((bx + bw / 2)) $((by + bh / 2))
-    sleep 1
-    xwininfo -id "$dialog" 2>/dev/null | grep -q IsViewable || return 0
+  wine "$bin/nowstrip_dialog_text.exe" "nowstrip Uninstall" 5 ok >/dev/null 2>&1 || return 1
+  for _ in $(seq 50); do
+    xwininfo -id "${dialog:-}" 2>/dev/null | grep -q IsViewable || return 0
+    sleep 0.1
   done
   return 1
 }
