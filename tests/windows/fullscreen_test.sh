@@ -1,0 +1,258 @@
+#!/usr/bin/env bash
+# Hide Over Full Screen and the shortcut in the Windows package, under Wine on the caller's X
+# server (run it under tests/app/with_xvfb.sh). Builds the packages (scripts/build-windows.sh; a
+# work dir whose windows/ already holds a build reuses it), then in a fresh Wine prefix:
+#  - with Hide Over Full Screen on in settings.json, another Windows program's window made full
+#    screen hides the strip; back to its size, or closed, it shows the strip again; with the
+#    setting off the strip stays in sight over it;
+#  - with a shortcut in settings.json, the key hides the strip and shows it again; a shortcut
+#    another program holds already is refused: the strip starts, says so, and the key stays with
+#    that program.
+#   fullscreen_test.sh <source dir> <work dir>
+set -uo pipefail
+
+source_dir=$(cd "${1:?source dir}" && pwd)
+mkdir -p "${2:?work dir}"
+work_dir=$(cd "$2" && pwd)
+# shellcheck source=wine_common.sh
+source "$source_dir/tests/windows/wine_common.sh"
+# shellcheck source=strip_screen.sh
+source "$source_dir/tests/windows/strip_screen.sh"
+require_tools x86_64-w64-mingw32-g++-posix wine wineboot wineserver makensis xdotool xwininfo \
+  import convert tesseract
+[ -n "${DISPLAY:-}" ] || { echo "no X display (run it under tests/app/with_xvfb.sh)"; exit 1; }
+# For the Linux Qt only; the Windows one would look for a plugin named so.
+unset QT_QPA_PLATFORM
+
+echo "== building the Windows packages (the first build of the Windows Qt takes about 40 minutes)"
+begin=$(date +%s)
+"$source_dir/scripts/build-windows.sh" "$work_dir/windows" >"$work_dir/build-windows.log" 2>&1 ||
+  { tail -40 "$work_dir/build-windows.log"; exit 1; }
+echo "   took $(( $(date +%s) - begin )) s"
+zip=$(ls "$work_dir"/windows/nowstrip-*-windows-x64.zip)
+build_provider "$source_dir" "$work_dir/cross-build" || exit 1
+bin=$work_dir/cross-build/bin
+
+echo "== creating a Wine prefix"
+new_prefix
+tmp=$prefix/test
+mkdir -p "$tmp"
+register_provider "$bin/nowstrip_test_provider.dll"
+session=(NOWSTRIP_FAKE_SESSIONS='Player.exe,4,Quiet Lanterns,Marble Harbour')
+
+failures=0
+pass() { echo "ok   $1"; }
+fail() {
+  echo "FAIL $1"
+  failures=$((failures + 1))
+}
+check() { # check <name> <command...>
+  local name=$1
+  shift
+  if "$@"; then pass "$name"; else fail "$name"; fi
+}
+
+portable=$prefix/drive_c/portable
+mkdir -p "$portable"
+(cd "$portable" && cmake -E tar xf "$zip") || { echo "FAIL: unpacking $zip"; exit 1; }
+exe=$portable/nowstrip/nowstrip.exe
+settings=$portable/nowstrip/settings.json
+place='"x": 140, "y": 160, "width": 1000, "scale": 1.5'
+
+# The strip's area once it is on screen (strip_area), where its words are looked for after.
+area=()
+strip_area() {
+  geometry
+  area=("$win_x" "$win_y" "$win_w" "$win_h")
+}
+# Whether the strip is in sight: its window mapped, and its words read where it stood.
+mapped() { xdotool search --onlyvisible --name '^nowstrip$' >/dev/null 2>&1; }
+strip_seen() { mapped && wait_for_words 5 Marble Harbour -- "${area[@]}"; }
+strip_unseen() {
+  if mapped; then
+    echo "   the strip's window is still mapped"
+    return 1
+  fi
+  read_screen "${area[@]}"
+  grep -qE '^(Marble|Harbour) ' <<<"$words" || return 0
+  echo "   still read where the strip stood: $(cut -d' ' -f1 <<<"$words" | tr '\n' ' ')"
+  return 1
+}
+# wait_mapped <yes|no> <ms>: until the strip's window is mapped (yes) or not (no), within that
+# time; says how long it took.
+wait_mapped() {
+  local begin took now
+  begin=$(date +%s%N)
+  while true; do
+    if mapped; then now=yes; else now=no; fi
+    took=$(( ($(date +%s%N) - begin) / 1000000 ))
+    [ "$now" = "$1" ] && { echo "   after $took ms"; return 0; }
+    [ "$took" -ge "$2" ] && { echo "   mapped: $now after $took ms"; return 1; }
+    sleep 0.02
+  done
+}
+hides_within() { wait_mapped no "$1" && strip_unseen; }
+shows_within() { wait_mapped yes "$1" && strip_seen; }
+# stays_shown <seconds>: mapped all that while, and seen at its end.
+stays_shown() {
+  local i
+  for i in $(seq $(($1 * 10))); do
+    mapped || { echo "   unmapped after $((i * 100)) ms"; return 1; }
+    sleep 0.1
+  done
+  strip_seen
+}
+
+# Another Windows program's window, black, below the strip; it takes lines on a pipe
+# (full_window.cpp) and answers each with what it did.
+cover_log=$tmp/cover.log
+cover_pid="" cover_in=""
+start_cover() {
+  rm -f "$tmp/cover.in"
+  mkfifo "$tmp/cover.in"
+  wine "$bin/nowstrip_full_window.exe" 300 600 400 250 <"$tmp/cover.in" >"$cover_log" 2>&1 &
+  cover_pid=$!
+  exec {cover_in}>"$tmp/cover.in"
+  for _ in $(seq 100); do
+    grep -qs '^shown' "$cover_log" && return 0
+    sleep 0.1
+  done
+  echo "   the other program's window did not show"
+  return 1
+}
+# cover_does <command> <answer pattern>: the window's answer to the command must match.
+cover_does() {
+  local before answer
+  before=$(wc -l <"$cover_log")
+  echo "$1" >&"$cover_in"
+  for _ in $(seq 100); do
+    if [ "$(wc -l <"$cover_log")" -gt "$before" ]; then
+      answer=$(tail -1 "$cover_log")
+      grep -qE "$2" <<<"$answer" && return 0
+      echo "   it answered: $answer"
+      return 1
+    fi
+    sleep 0.1
+  done
+  echo "   no answer to $1"
+  return 1
+}
+end_cover() {
+  [ -n "$cover_pid" ] || return 0
+  exec {cover_in}>&-
+  wait "$cover_pid" 2>/dev/null
+  cover_pid=""
+}
+read -r _ _ screen_w screen_h <<<"$(whole_screen)"
+full="^full 0 0 $screen_w $screen_h foreground$"
+cover_goes_full() { start_cover && cover_does front 'foreground$' && cover_does full "$full"; }
+
+echo "== Hide Over Full Screen"
+# Always on Top keeps the strip over the full-screen window when it is not hidden: what the user
+# would see of it either way.
+printf '{ %s, "always_on_top": true, "hide_over_fullscreen": true }\n' "$place" >"$settings"
+if start_strip "$exe" "${session[@]}" && wait_for_words 15 Marble Harbour; then
+  strip_area
+  check "another program's window in the foreground, not full screen" start_cover
+  check "  takes the foreground" cover_does front 'foreground$'
+  check "  the strip stays" stays_shown 1
+  check "the window made full screen" cover_does full "$full"
+  check "  the strip hides" hides_within 2000
+  check "the window back to its size" cover_does normal '^normal 300 600 400 250'
+  check "  the strip shows again" shows_within 1000
+  check "the window full screen again" cover_does full "$full"
+  check "  the strip hides" hides_within 2000
+  check "the window closed" cover_does close '^closed$'
+  end_cover
+  check "  the strip shows again" shows_within 1000
+  check "--quit ends the strip" timeout 20 wine "$exe" --quit
+  end_strip
+else
+  fail "the window opens"
+fi
+end_cover
+
+echo "== Hide Over Full Screen off (the default)"
+printf '{ %s, "always_on_top": true }\n' "$place" >"$settings"
+if start_strip "$exe" "${session[@]}" && wait_for_words 15 Marble Harbour; then
+  strip_area
+  check "another program's window made full screen" cover_goes_full
+  check "  the strip stays in sight over it" stays_shown 2
+  check "--quit ends the strip" timeout 20 wine "$exe" --quit
+  end_strip
+else
+  fail "the window opens"
+fi
+end_cover
+
+# Wine takes no key on the X root window: the wineserver sees a key, and so a hot key, only when
+# X gives it to a window of Wine's own. The other program's window has the keyboard, as any
+# Windows program in front would.
+cover_has_keyboard() { start_cover && cover_does front 'foreground$'; }
+shortcut_hides() { xdotool key ctrl+shift+F9 && hides_within 1000; }
+shortcut_shows() { xdotool key ctrl+shift+F9 && shows_within 1000; }
+
+echo "== The shortcut"
+printf '{ %s, "shortcut": "Ctrl+Shift+F9" }\n' "$place" >"$settings"
+if start_strip "$exe" "${session[@]}" && wait_for_words 15 Marble Harbour; then
+  strip_area
+  check "another program's window has the keyboard" cover_has_keyboard
+  check "Ctrl+Shift+F9 hides the strip" shortcut_hides
+  check "Ctrl+Shift+F9 again shows it" shortcut_shows
+  check "  and hides it again" shortcut_hides
+  check "  and shows it again" shortcut_shows
+  check "  settings.json keeps the shortcut as written" \
+    grep -q '"shortcut": "Ctrl+Shift+F9"' "$settings"
+  check "--quit ends the strip" timeout 20 wine "$exe" --quit
+  end_strip
+else
+  fail "the window opens"
+fi
+end_cover
+
+echo "== A shortcut another program holds"
+holder_log=$tmp/holder.log
+# MOD_CONTROL | MOD_SHIFT, VK_F9
+wine "$bin/nowstrip_hold_key.exe" 6 0x78 >"$holder_log" 2>&1 &
+holder_pid=$!
+for _ in $(seq 100); do
+  grep -qs held "$holder_log" && break
+  sleep 0.1
+done
+# pressed_at_holder: the key went to the program that holds it.
+pressed_at_holder() {
+  for _ in $(seq 20); do
+    grep -qs pressed "$holder_log" && return 0
+    sleep 0.1
+  done
+  echo "   the other program saw no press"
+  return 1
+}
+held_key_stays_elsewhere() { xdotool key ctrl+shift+F9 && pressed_at_holder && stays_shown 1; }
+printf '{ %s, "shortcut": "Ctrl+Shift+F9" }\n' "$place" >"$settings"
+check "another program holds Ctrl+Shift+F9" grep -q held "$holder_log"
+# Qt logs to stderr only when asked: a program with windows has no console on Windows.
+if start_strip "$exe" "${session[@]}" QT_FORCE_STDERR_LOGGING=1 &&
+  wait_for_words 15 Marble Harbour; then
+  strip_area
+  pass "the strip starts all the same"
+  check "  and says the keys are in use" \
+    grep -q 'Ctrl+Shift+F9 is already in use by another program' "$tmp/strip.log"
+  check "another program's window has the keyboard" cover_has_keyboard
+  check "Ctrl+Shift+F9 reaches the other program, the strip stays" held_key_stays_elsewhere
+  check "  settings.json keeps the shortcut for a later start" \
+    grep -q '"shortcut": "Ctrl+Shift+F9"' "$settings"
+  check "--quit ends the strip" timeout 20 wine "$exe" --quit
+  end_strip
+else
+  fail "the window opens"
+fi
+end_cover
+kill "$holder_pid" 2>/dev/null
+wait "$holder_pid" 2>/dev/null
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all checks passed"
