@@ -1,8 +1,7 @@
-// Another program's window, black, that a test turns full screen and back by lines on its
-// standard input, as a video player would:
-//   front   takes the foreground (and with it the keyboard)
+// Another program's window, black, that a test turns full screen by lines on its standard
+// input, as a video player would:
+//   front   takes the foreground
 //   full    borderless over the whole monitor it is on, in the foreground
-//   normal  back to its first place and size
 //   close   closes the window and ends (as does the end of the input)
 // Prints "shown" once it is on screen and, after each line, what it did and where the window is
 // then: "full 0 0 1280 1024 foreground".
@@ -16,9 +15,7 @@
 namespace {
 
 constexpr UINT COMMAND = WM_APP + 1;
-enum class Command : WPARAM { front, full, normal, close };
-
-RECT first_place{};
+enum class Command : WPARAM { front, full, close };
 
 void say(HWND window, const char* done) {
     RECT now{};
@@ -27,11 +24,6 @@ void say(HWND window, const char* done) {
                 now.bottom - now.top,
                 GetForegroundWindow() == window ? "foreground" : "background");
     std::fflush(stdout);
-}
-
-void place(HWND window, const RECT& where) {
-    SetWindowPos(window, HWND_TOP, where.left, where.top, where.right - where.left,
-                 where.bottom - where.top, SWP_SHOWWINDOW);
 }
 
 LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -47,14 +39,12 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
             monitor.cbSize = sizeof(monitor);
             GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
             SetForegroundWindow(window);
-            place(window, monitor.rcMonitor);
+            const RECT& all = monitor.rcMonitor;
+            SetWindowPos(window, HWND_TOP, all.left, all.top, all.right - all.left,
+                         all.bottom - all.top, SWP_SHOWWINDOW);
             say(window, "full");
             break;
         }
-        case Command::normal:
-            place(window, first_place);
-            say(window, "normal");
-            break;
         case Command::close:
             std::puts("closed");
             std::fflush(stdout);
@@ -81,8 +71,6 @@ DWORD WINAPI read_commands(void* parameter) {
             command = Command::front;
         else if (std::strcmp(line, "full") == 0)
             command = Command::full;
-        else if (std::strcmp(line, "normal") == 0)
-            command = Command::normal;
         else if (std::strcmp(line, "close") == 0)
             break;
         else {
@@ -103,9 +91,6 @@ int main(int argc, char** argv) {
         std::fputs("usage: nowstrip_full_window <x> <y> <width> <height>\n", stderr);
         return 2;
     }
-    const int x = std::atoi(argv[1]);
-    const int y = std::atoi(argv[2]);
-    first_place = {x, y, x + std::atoi(argv[3]), y + std::atoi(argv[4])};
     WNDCLASSW type{};
     type.lpfnWndProc = window_proc;
     type.hInstance = GetModuleHandleW(nullptr);
@@ -113,10 +98,10 @@ int main(int argc, char** argv) {
     type.lpszClassName = L"nowstrip_full_window";
     RegisterClassW(&type);
     // Borderless from the start, as a player's video window: full screen is then only its size.
-    const HWND window = CreateWindowExW(
-        0, type.lpszClassName, L"full window", WS_POPUP | WS_VISIBLE, first_place.left,
-        first_place.top, first_place.right - first_place.left, first_place.bottom - first_place.top,
-        nullptr, nullptr, type.hInstance, nullptr);
+    const HWND window =
+        CreateWindowExW(0, type.lpszClassName, L"full window", WS_POPUP | WS_VISIBLE,
+                        std::atoi(argv[1]), std::atoi(argv[2]), std::atoi(argv[3]),
+                        std::atoi(argv[4]), nullptr, nullptr, type.hInstance, nullptr);
     if (!window)
         return 1;
     say(window, "shown");
