@@ -138,8 +138,10 @@ cover_does() {
   echo "   no answer to $1"
   return 1
 }
+# end_cover: closes the window; told so, as a strip started since holds the pipe open too.
 end_cover() {
   [ -n "$cover_pid" ] || return 0
+  cover_does close '^closed$' >/dev/null
   exec {cover_in}>&-
   wait "$cover_pid" 2>/dev/null
   cover_pid=""
@@ -222,6 +224,7 @@ if start_unseen_strip "$exe" "${session[@]}"; then
   end_strip
 else
   fail "the strip's window is made"
+  end_strip
 fi
 end_cover
 
@@ -235,6 +238,7 @@ if start_strip "$exe" "${session[@]}" && wait_for_words 15 Marble Harbour; then
   end_strip
 else
   fail "the window opens"
+  end_strip
 fi
 end_cover
 
@@ -253,6 +257,7 @@ if start_strip "$exe" "${session[@]}" && wait_for_words 15 Marble Harbour; then
   end_strip
 else
   fail "the window opens"
+  end_strip
 fi
 end_cover
 
@@ -288,6 +293,7 @@ if start_strip "$exe" "${session[@]}" && wait_for_words 15 Marble Harbour; then
   end_strip
 else
   fail "the window opens"
+  end_strip
 fi
 end_cover
 kill "$holder_pid" 2>/dev/null
