@@ -7,8 +7,8 @@
 #    screen in the foreground stays out of sight; the shortcut shows it for five seconds; with the
 #    setting off the strip is in sight over the window;
 #  - with a shortcut in settings.json, the key hides the strip and shows it again; a shortcut
-#    another program holds already is refused: the strip starts, and the key stays with that
-#    program.
+#    another program holds already is refused: the strip starts, says so to the debugger, and
+#    the key stays with that program.
 #   fullscreen_test.sh <source dir> <work dir>
 set -uo pipefail
 
@@ -282,9 +282,15 @@ pressed_at_holder() {
 held_key_stays_elsewhere() { xdotool key ctrl+shift+F9 && pressed_at_holder && stays_shown 1; }
 printf '{ %s, "shortcut": "Ctrl+Shift+F9" }\n' "$place" >"$settings"
 check "another program holds Ctrl+Shift+F9" grep -q '^held' "$holder_log"
-if start_strip "$exe" "${session[@]}" && wait_for_words 15 Marble Harbour; then
+# Qt says it to the debugger (OutputDebugString), as a program with windows has no console; Wine
+# traces that on its seh channel.
+if start_strip "$exe" "${session[@]}" WINEDEBUG=-all,warn+seh && wait_for_words 15 Marble Harbour
+then
   strip_area
   pass "the strip starts all the same"
+  check "  and says the keys are in use" grep -q \
+    'OutputDebugStringA "nowstrip.app: Ctrl+Shift+F9 is already in use by another program' \
+    "$tmp/strip.log"
   check "another program's window has the keyboard" cover_in_front
   check "Ctrl+Shift+F9 reaches the other program, the strip stays" held_key_stays_elsewhere
   check "  settings.json keeps the shortcut for a later start" \
