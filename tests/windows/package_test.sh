@@ -34,31 +34,13 @@ require_tools x86_64-w64-mingw32-g++-posix wine wineboot wineserver makensis xdo
 # For the Linux Qt only; the Windows one would look for a plugin named so.
 unset QT_QPA_PLATFORM
 
-echo "== building the Windows packages (the first build of the Windows Qt takes about 40 minutes)"
-begin=$(date +%s)
-"$source_dir/scripts/build-windows.sh" "$work_dir/windows" >"$work_dir/build-windows.log" 2>&1 ||
-  { tail -40 "$work_dir/build-windows.log"; exit 1; }
-echo "   took $(( $(date +%s) - begin )) s"
-zip=$(ls "$work_dir"/windows/nowstrip-*-windows-x64.zip)
-setup=$(ls "$work_dir"/windows/nowstrip-*-setup.exe)
-build_provider "$source_dir" "$work_dir/cross-build" || exit 1
+build_packages "$source_dir" "$work_dir" || exit 1
 
 echo "== creating a Wine prefix"
 new_prefix
 tmp=$prefix/test
 mkdir -p "$tmp"
 
-failures=0
-pass() { echo "ok   $1"; }
-fail() {
-  echo "FAIL $1"
-  failures=$((failures + 1))
-}
-check() { # check <name> <command...>
-  local name=$1
-  shift
-  if "$@"; then pass "$name"; else fail "$name"; fi
-}
 
 portable=$prefix/drive_c/portable
 mkdir -p "$portable"
@@ -370,8 +352,4 @@ wine "$setup" /S
 check "uninstalls with /REMOVESETTINGS, settings and folder too" uninstall /REMOVESETTINGS
 check "  the folder is gone" test ! -e "$installed"
 
-if [ "$failures" -gt 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all checks passed"
+finish_checks

@@ -48,3 +48,40 @@ register_provider() {
   timeout 60 wine reg add "$PROVIDER_KEY" /v DllPath /t REG_SZ /d "$(win_path "$1")" /f \
     >/dev/null 2>&1 || { echo "FAIL: registering the provider"; exit 1; }
 }
+
+# build_packages <source dir> <work dir>: the packages (scripts/build-windows.sh; a work dir whose
+# windows/ already holds a build reuses it) and the test helpers in <work dir>/cross-build/bin;
+# sets zip and setup to the two packages.
+# shellcheck disable=SC2034 # for the sourcing script
+build_packages() {
+  local source_dir=$1 work_dir=$2 begin
+  echo "== building the Windows packages (the first build of the Windows Qt takes about 40 minutes)"
+  begin=$(date +%s)
+  "$source_dir/scripts/build-windows.sh" "$work_dir/windows" >"$work_dir/build-windows.log" 2>&1 ||
+    { tail -40 "$work_dir/build-windows.log"; return 1; }
+  echo "   took $(( $(date +%s) - begin )) s"
+  zip=$(ls "$work_dir"/windows/nowstrip-*-windows-x64.zip)
+  setup=$(ls "$work_dir"/windows/nowstrip-*-setup.exe)
+  build_provider "$source_dir" "$work_dir/cross-build"
+}
+
+# Named checks: each says ok or FAIL and the run goes on; finish_checks ends the script with the
+# count of failures.
+failures=0
+pass() { echo "ok   $1"; }
+fail() {
+  echo "FAIL $1"
+  failures=$((failures + 1))
+}
+check() { # check <name> <command...>
+  local name=$1
+  shift
+  if "$@"; then pass "$name"; else fail "$name"; fi
+}
+finish_checks() {
+  if [ "$failures" -gt 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+  fi
+  echo "all checks passed"
+}
