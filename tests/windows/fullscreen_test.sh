@@ -144,23 +144,6 @@ cover_goes_full() { cover_in_front && cover_does full "$full"; }
 shortcut_hides() { xdotool key ctrl+shift+F9 && hides_within 1000; }
 shortcut_shows() { xdotool key ctrl+shift+F9 && shows_within 1000; }
 
-# start_unseen_strip <exe> [VAR=value...]: starts it and waits up to 60 s for its window to exist,
-# mapped or not (sets strip_pid and window).
-start_unseen_strip() {
-  local exe=$1
-  shift
-  env "$@" wine "$exe" >"$tmp/strip.log" 2>&1 &
-  strip_pid=$!
-  for _ in $(seq 600); do
-    window=$(xdotool search --name '^nowstrip$' 2>/dev/null | head -1)
-    [ -n "$window" ] && return 0
-    kill -0 "$strip_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "   no window; the program said:"
-  sed 's/^/   | /' "$tmp/strip.log"
-  return 1
-}
 # stays_unseen <seconds>: running, its window never mapped that while, its words not read.
 stays_unseen() {
   local i

@@ -6,16 +6,20 @@
 strip_pid="" window=""
 # start_strip <exe> [VAR=value...]: starts it and waits up to 60 s for its window (sets
 # strip_pid, window and start_ms, the time until the window was on screen).
-start_strip() {
-  local exe=$1 begin
-  shift
+start_strip() { launch_strip visible "$@"; }
+# start_unseen_strip <exe> [VAR=value...]: the same, done once its window exists, mapped or not.
+start_unseen_strip() { launch_strip any "$@"; }
+launch_strip() {
+  local filter=() exe=$2 begin
+  [ "$1" = visible ] && filter=(--onlyvisible)
+  shift 2
   begin=$(date +%s%N)
   # shellcheck disable=SC2154 # tmp is the sourcing script's
   env "$@" wine "$exe" >"$tmp/strip.log" 2>&1 &
   strip_pid=$!
   window=""
   for _ in $(seq 600); do
-    window=$(xdotool search --onlyvisible --name '^nowstrip$' 2>/dev/null | head -1)
+    window=$(xdotool search "${filter[@]}" --name '^nowstrip$' 2>/dev/null | head -1)
     if [ -n "$window" ]; then
       # shellcheck disable=SC2034 # for the sourcing script
       start_ms=$(( ($(date +%s%N) - begin) / 1000000 ))
